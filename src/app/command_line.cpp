@@ -1,0 +1,130 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace drift {
+
+const char* usageText() {
+  return "usage: drift [--scene N|FILE] [--headless] [--dt S] [--frames N | --seconds S] "
+         "[--autopilot]\n"
+         "             [--input FILE] [--record FILE] [--replay FILE] [--store FILE] [--report "
+         "json]\n"
+         "             [--screenshot PNG] [--size WxH] [--check] [--help] [--version]\n"
+         "\n"
+         "  --scene N|FILE   scene to start in, by build index or file (default 0)\n"
+         "  --headless       no window; every frame advances by --dt\n"
+         "  --dt S           headless frame step in seconds (default 1/60)\n"
+         "  --frames N       stop after N frames\n"
+         "  --seconds S      stop after S seconds of game time\n"
+         "  --autopilot      the autopilot drives the player's car\n"
+         "  --input FILE     apply a JSON Lines timeline of inputs\n"
+         "  --record FILE    save this run's inputs\n"
+         "  --replay FILE    replay saved inputs\n"
+         "  --store FILE     the persistent store's file\n"
+         "  --report json    print a JSON report at exit\n"
+         "  --screenshot PNG save the last frame as PNG and exit\n"
+         "  --size WxH       window size in pixels (default 1280x720)\n"
+         "  --check          load every scene of the build list and report every error\n"
+         "  --help           this text\n"
+         "  --version        the version\n";
+}
+
+namespace {
+
+bool parseLong(std::string_view s, long long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool parseDouble(std::string_view s, double& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+}  // namespace
+
+bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](std::string_view& v) {
+      if (i + 1 >= argc) {
+        error = std::string(a) + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
+    } else if (a == "--check") {
+      o.check = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--scene") {
+      if (!value(v)) return false;
+      if (v.empty()) return error = "--scene needs a build index or a file", false;
+      o.scene = v;
+    } else if (a == "--dt") {
+      double d;
+      if (!value(v)) return false;
+      if (!parseDouble(v, d) || d <= 0 || d > 1)
+        return error =
+                   "--dt: expected seconds above 0 and at most 1, got \"" + std::string(v) + "\"",
+               false;
+      o.dt = static_cast<float>(d);
+    } else if (a == "--frames") {
+      long long n;
+      if (!value(v)) return false;
+      if (!parseLong(v, n) || n < 0)
+        return error = "--frames: expected a whole number from 0, got \"" + std::string(v) + "\"",
+               false;
+      o.frames = n;
+    } else if (a == "--seconds") {
+      double s;
+      if (!value(v)) return false;
+      if (!parseDouble(v, s) || s < 0)
+        return error = "--seconds: expected seconds from 0, got \"" + std::string(v) + "\"", false;
+      o.seconds = s;
+    } else if (a == "--input" || a == "--record" || a == "--replay" || a == "--store" ||
+               a == "--screenshot") {
+      if (!value(v)) return false;
+      if (v.empty()) return error = std::string(a) + " needs a file", false;
+      std::string& dst = a == "--input"    ? o.input
+                         : a == "--record" ? o.record
+                         : a == "--replay" ? o.replay
+                         : a == "--store"  ? o.store
+                                           : o.screenshot;
+      dst = v;
+    } else if (a == "--report") {
+      if (!value(v)) return false;
+      if (v != "json")
+        return error = "--report: the only format is json, got \"" + std::string(v) + "\"", false;
+      o.reportJson = true;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      auto x = v.find('x');
+      long long w, h;
+      if (x == std::string_view::npos || !parseLong(v.substr(0, x), w) ||
+          !parseLong(v.substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384)
+        return error = "--size: expected WxH in pixels, got \"" + std::string(v) + "\"", false;
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
+    } else {
+      return error = "unknown option \"" + std::string(a) + "\"", false;
+    }
+  }
+  if (o.frames && o.seconds) return error = "--frames and --seconds exclude each other", false;
+  if (!o.input.empty() && !o.replay.empty())
+    return error = "--input and --replay exclude each other", false;
+  return true;
+}
+
+}  // namespace drift

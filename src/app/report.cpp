@@ -1,0 +1,34 @@
+#include "app/report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/runtime.h"
+#include "core/text_label.h"
+
+namespace drift {
+
+std::string buildReport(Runtime& rt) {
+  nlohmann::ordered_json r;
+  r["scene"] = rt.activeBuildIndex();
+  r["frames"] = rt.clock().frameCount();
+  r["seconds"] = rt.clock().time();
+  auto objects = nlohmann::ordered_json::array();
+  for (std::uint32_t i : rt.graph().order()) {
+    SceneObject o = rt.graph().handle(i);
+    nlohmann::ordered_json e;
+    e["name"] = o.name();
+    e["tag"] = o.tag();
+    e["active"] = o.activeSelf();
+    if (auto* label = o.get<TextLabel>()) e["text"] = label->text();
+    objects.push_back(std::move(e));
+  }
+  r["objects"] = std::move(objects);
+  auto store = nlohmann::ordered_json::object();
+  for (const auto& [k, v] : rt.store().values()) store[k] = v;
+  r["store"] = std::move(store);
+  r["materials"] = nlohmann::ordered_json::object();
+  r["ads"] = nlohmann::ordered_json::array();
+  return r.dump(1);
+}
+
+}  // namespace drift

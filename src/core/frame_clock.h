@@ -1,0 +1,24 @@
+#pragma once
+
+namespace drift {
+
+// The step of the current frame in seconds of game time, and the game time so far.
+class FrameClock {
+ public:
+  float deltaTime() const { return delta_; }
+  double time() const { return time_; }
+  long long frameCount() const { return frames_; }
+
+  void advance(float delta) {
+    delta_ = delta;
+    time_ += delta;
+    ++frames_;
+  }
+
+ private:
+  float delta_ = 0;
+  double time_ = 0;
+  long long frames_ = 0;
+};
+
+}  // namespace drift

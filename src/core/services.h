@@ -1,0 +1,23 @@
+#pragma once
+// What the runtime lends every script.
+namespace drift {
+
+class SceneGraph;
+class FrameClock;
+class InputSource;
+class PersistentStore;
+class SceneLoader;
+class VehicleSystem;
+class Diagnostics;
+
+struct Services {
+  SceneGraph* graph = nullptr;
+  FrameClock* clock = nullptr;
+  InputSource* input = nullptr;
+  PersistentStore* store = nullptr;
+  SceneLoader* loader = nullptr;
+  VehicleSystem* vehicles = nullptr;
+  Diagnostics* diagnostics = nullptr;
+};
+
+}  // namespace drift

@@ -1,0 +1,205 @@
+#include "platform/scenefile/input_timeline.h"
+
+#include <climits>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/runtime.h"
+
+namespace drift {
+
+using nlohmann::json;
+
+namespace {
+
+bool isNumber(const json& j, const char* key) { return j.contains(key) && j[key].is_number(); }
+
+float numberOr(const json& j, const char* key, float fallback) {
+  return j.contains(key) ? j[key].get<float>() : fallback;
+}
+
+}  // namespace
+
+bool InputTimeline::load(const std::string& path, const ScriptRegistry& registry,
+                         std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return parse(ss.str(), path, registry, error);
+}
+
+bool InputTimeline::parse(const std::string& text, const std::string& name,
+                          const ScriptRegistry& registry, std::string& error) {
+  name_ = name;
+  registry_ = &registry;
+  events_.clear();
+  next_ = 0;
+  std::istringstream lines(text);
+  std::string lineText;
+  int lineNo = 0;
+  long long lastFrame = LLONG_MIN;
+  while (std::getline(lines, lineText)) {
+    ++lineNo;
+    if (lineText.find_first_not_of(" \t\r") == std::string::npos) continue;
+    auto fail = [&](const std::string& what) {
+      error = name + ":" + std::to_string(lineNo) + ": " + what;
+      return false;
+    };
+    json j;
+    try {
+      j = json::parse(lineText);
+    } catch (const json::parse_error& e) {
+      return fail(std::string("not valid JSON (") + e.what() + ")");
+    }
+    if (!j.is_object() || !j.contains("frame") || !j["frame"].is_number_integer() ||
+        j["frame"].get<long long>() < 0)
+      return fail("expected {\"frame\": N, ...} with N a whole number from 0");
+    if (j.size() != 2)
+      return fail("expected \"frame\" and exactly one of call, axes, touches, drive, keys");
+    TimelineEvent e{};
+    e.frame = j["frame"].get<long long>();
+    e.line = lineNo;
+    if (e.frame < lastFrame)
+      return fail("frame " + std::to_string(e.frame) + " goes back from frame " +
+                  std::to_string(lastFrame));
+    lastFrame = e.frame;
+
+    if (j.contains("call")) {
+      const json& c = j["call"];
+      e.kind = TimelineEvent::Kind::Call;
+      if (!c.is_object() || !c.contains("object") || !c["object"].is_string() ||
+          !c.contains("script") || !c["script"].is_string() || !c.contains("op") ||
+          !c["op"].is_string())
+        return fail("call: expected {\"object\": NAME, \"script\": TYPE, \"op\": NAME}");
+      e.object = c["object"].get<std::string>();
+      e.script = c["script"].get<std::string>();
+      e.op = c["op"].get<std::string>();
+      const ScriptType* type = registry.find(e.script);
+      if (!type) return fail("call: no script type \"" + e.script + "\"");
+      const OpDesc* op = type->op(e.op);
+      if (!op) return fail("call: " + e.script + " has no operation \"" + e.op + "\"");
+      if (c.contains("arg")) {
+        if (!op->takesInt) return fail("call: " + e.script + "." + e.op + " takes no argument");
+        if (!c["arg"].is_number_integer() || c["arg"].get<long long>() < INT32_MIN ||
+            c["arg"].get<long long>() > INT32_MAX)
+          return fail("call: \"arg\" must be a 32-bit whole number");
+        e.arg = c["arg"].get<std::int32_t>();
+      } else if (op->takesInt) {
+        return fail("call: " + e.script + "." + e.op + " needs an \"arg\"");
+      }
+      for (const auto& [k, v] : c.items())
+        if (k != "object" && k != "script" && k != "op" && k != "arg")
+          return fail("call: unknown key \"" + k + "\"");
+    } else if (j.contains("axes")) {
+      e.kind = TimelineEvent::Kind::Axes;
+      if (!j["axes"].is_object()) return fail("axes: expected {NAME: number, ...}");
+      for (const auto& [k, v] : j["axes"].items()) {
+        if (!v.is_number()) return fail("axes: \"" + k + "\" must be a number");
+        if (k.size() > 24) return fail("axes: the name \"" + k + "\" is too long");
+        e.axes.emplace_back(k, v.get<float>());
+      }
+      if (e.axes.size() > InputSource::kMaxAxes) return fail("axes: too many axes");
+    } else if (j.contains("touches")) {
+      e.kind = TimelineEvent::Kind::Touches;
+      if (!j["touches"].is_array() || j["touches"].size() > InputSource::kMaxTouches)
+        return fail("touches: expected a list of at most 10 touches");
+      for (const json& t : j["touches"]) {
+        if (!t.is_object() || !t.contains("id") || !t["id"].is_number_integer() ||
+            !t.contains("phase") || !t["phase"].is_number_integer() || !isNumber(t, "x") ||
+            !isNumber(t, "y"))
+          return fail("touches: each touch needs \"id\", \"phase\" (0 to 4), \"x\" and \"y\"");
+        int phase = t["phase"].get<int>();
+        if (phase < 0 || phase > 4) return fail("touches: phase must be 0 to 4");
+        for (const auto& [k, v] : t.items()) {
+          if (k != "id" && k != "phase" && k != "x" && k != "y" && k != "dx" && k != "dy")
+            return fail("touches: unknown key \"" + k + "\"");
+          if (!v.is_number()) return fail("touches: \"" + k + "\" must be a number");
+        }
+        TouchSample s;
+        s.fingerId = t["id"].get<std::int32_t>();
+        s.phase = static_cast<TouchPhase>(phase);
+        s.position = {t["x"].get<float>(), t["y"].get<float>()};
+        s.deltaPosition = {numberOr(t, "dx", 0), numberOr(t, "dy", 0)};
+        e.touches.push_back(s);
+      }
+    } else if (j.contains("drive")) {
+      e.kind = TimelineEvent::Kind::Drive;
+      const json& d = j["drive"];
+      if (!d.is_object())
+        return fail(
+            "drive: expected {\"throttle\": N, \"brake\": N, \"steer\": N, \"handbrake\": N}");
+      for (const auto& [k, v] : d.items()) {
+        if (k != "throttle" && k != "brake" && k != "steer" && k != "handbrake")
+          return fail("drive: unknown key \"" + k + "\"");
+        if (!v.is_number()) return fail("drive: \"" + k + "\" must be a number");
+      }
+      e.drive = {numberOr(d, "throttle", 0), numberOr(d, "brake", 0), numberOr(d, "steer", 0),
+                 numberOr(d, "handbrake", 0)};
+    } else if (j.contains("keys")) {
+      e.kind = TimelineEvent::Kind::Keys;
+      const json& k = j["keys"];
+      if (!k.is_object()) return fail("keys: expected {\"down\": [...], \"up\": [...]}");
+      for (const auto& [key, list] : k.items()) {
+        if (key != "down" && key != "up") return fail("keys: unknown key \"" + key + "\"");
+        if (!list.is_array()) return fail("keys: \"" + key + "\" must be a list of key names");
+        for (const json& n : list) {
+          if (!n.is_string() || n.get<std::string>().size() > 24)
+            return fail("keys: key names are short strings");
+          (key == "down" ? e.keysDown : e.keysUp).push_back(n.get<std::string>());
+        }
+      }
+    } else {
+      return fail("expected one of call, axes, touches, drive, keys");
+    }
+    events_.push_back(std::move(e));
+  }
+  return true;
+}
+
+void InputTimeline::run(Runtime& rt) {
+  InputSource& in = rt.input();
+  in.clearTouches();  // touches last one frame only
+  const long long frame = rt.clock().frameCount();
+  for (; next_ < events_.size() && events_[next_].frame <= frame && error_.empty(); ++next_) {
+    const TimelineEvent& e = events_[next_];
+    if (e.frame < frame) continue;  // a frame before this run's start
+    switch (e.kind) {
+      case TimelineEvent::Kind::Call: {
+        SceneObject o = rt.graph().find(e.object);
+        if (!o) {
+          error_ = name_ + ":" + std::to_string(e.line) + ": no object named \"" + e.object +
+                   "\" at frame " + std::to_string(frame);
+          return;
+        }
+        SceneScript* s = o.script(e.script);
+        if (!s) {
+          error_ = name_ + ":" + std::to_string(e.line) + ": object \"" + e.object +
+                   "\" carries no " + e.script;
+          return;
+        }
+        registry_->find(e.script)->op(e.op)->call(*s, e.arg);
+        break;
+      }
+      case TimelineEvent::Kind::Axes:
+        for (const auto& [n, v] : e.axes) in.setAxis(n, v);
+        break;
+      case TimelineEvent::Kind::Touches:
+        for (const auto& t : e.touches) in.addTouch(t);
+        break;
+      case TimelineEvent::Kind::Drive:
+        in.drive = e.drive;
+        break;
+      case TimelineEvent::Kind::Keys:
+        for (const auto& k : e.keysDown) in.setKey(k, true);
+        for (const auto& k : e.keysUp) in.setKey(k, false);
+        break;
+    }
+  }
+}
+
+}  // namespace drift

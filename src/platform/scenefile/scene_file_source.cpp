@@ -1,0 +1,468 @@
+#include "platform/scenefile/scene_file_source.h"
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/runtime.h"
+#include "core/text_label.h"
+
+namespace drift {
+
+using nlohmann::json;
+
+std::string nearestName(const std::string& word, const std::vector<std::string>& candidates) {
+  auto distance = [](const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+      std::size_t diag = row[0];
+      row[0] = i;
+      for (std::size_t j = 1; j <= b.size(); ++j) {
+        std::size_t up = row[j];
+        bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                    std::tolower(static_cast<unsigned char>(b[j - 1]));
+        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+        diag = up;
+      }
+    }
+    return row[b.size()];
+  };
+  std::string best;
+  std::size_t bestDistance = SIZE_MAX;
+  for (const auto& c : candidates) {
+    std::size_t d = distance(word, c);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = c;
+    }
+  }
+  // Only a near miss is worth suggesting.
+  return bestDistance <= std::max<std::size_t>(2, word.size() / 3) ? best : std::string();
+}
+
+namespace {
+
+std::string didYouMean(const std::string& word, const std::vector<std::string>& candidates) {
+  std::string n = nearestName(word, candidates);
+  return n.empty() ? std::string() : "; did you mean \"" + n + "\"?";
+}
+
+std::string jsonType(const json& v) { return v.type_name(); }
+
+// Where a message points: the file, then the object, then the script and field.
+struct Place {
+  const std::string& file;
+  std::string object;
+  std::string script;
+  std::string field;
+
+  std::string operator()(const std::string& what) const {
+    std::string s = file;
+    if (!object.empty()) s += ": object \"" + object + "\"";
+    if (!script.empty()) s += ", script " + script;
+    if (!field.empty()) s += ", field \"" + field + "\"";
+    return s + ": " + what;
+  }
+};
+
+bool readText(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+bool parseJson(const std::string& path, json& out, std::string& error) {
+  std::string text;
+  if (!readText(path, text)) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  try {
+    out = json::parse(text);
+  } catch (const json::parse_error& e) {
+    error = path + ": not valid JSON (" + e.what() + ")";
+    return false;
+  }
+  return true;
+}
+
+bool readVec3(const json& v, Vec3& out) {
+  if (!v.is_array() || v.size() != 3) return false;
+  for (const auto& c : v)
+    if (!c.is_number()) return false;
+  out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  return true;
+}
+
+// Reads a component's own settings onto its object.
+using ComponentReader = std::function<bool(const json& settings, SceneObject object, Runtime& rt,
+                                           const Place& at, std::string& error)>;
+
+bool readTextLabel(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+  auto& label = rt.graph().addComponent<TextLabel>(o);
+  for (const auto& [key, value] : s.items()) {
+    Place here = at;
+    here.field = key;
+    if (key == "text") {
+      if (!value.is_string())
+        return error = here("expected a string, found " + jsonType(value)), false;
+      label.setText(value.get<std::string>());
+    } else if (key == "fontSize") {
+      if (!value.is_number())
+        return error = here("expected a number, found " + jsonType(value)), false;
+      label.fontSize = value.get<float>();
+    } else {
+      return error = here("unknown setting of TextLabel" + didYouMean(key, {"text", "fontSize"})),
+             false;
+    }
+  }
+  return true;
+}
+
+const std::map<std::string, ComponentReader>& componentReaders() {
+  static const std::map<std::string, ComponentReader> readers = {
+      {TextLabel::kKind, readTextLabel},
+  };
+  return readers;
+}
+
+std::vector<std::string> keysOf(const std::map<std::string, ComponentReader>& m) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : m) out.push_back(k);
+  return out;
+}
+
+struct PendingRef {
+  SceneScript* script;
+  const FieldDesc* field;
+  const json* value;
+  Place at;
+};
+
+class FileLoader {
+ public:
+  FileLoader(const std::string& file, const ScriptRegistry& registry, Runtime& rt)
+      : file_(file), registry_(registry), rt_(rt) {}
+
+  bool load(const json& root, std::string& error) {
+    Place at{file_, {}, {}, {}};
+    if (!root.is_object()) return error = at("expected an object with \"objects\""), false;
+    for (const auto& [key, value] : root.items()) {
+      if (key != "objects")
+        return error = at("unknown key \"" + key + "\"" + didYouMean(key, {"objects"})), false;
+    }
+    auto it = root.find("objects");
+    if (it == root.end() || !it->is_array())
+      return error = at("expected an array \"objects\""), false;
+    const json& objects = *it;
+
+    // Names first, so references and parents can be checked for existence and uniqueness.
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      const json& o = objects[i];
+      Place here{file_, "#" + std::to_string(i), {}, {}};
+      if (!o.is_object()) return error = here("expected an object, found " + jsonType(o)), false;
+      auto n = o.find("name");
+      if (n == o.end() || !n->is_string()) {
+        here.field = "name";
+        return error = here("expected a string"), false;
+      }
+      names_.push_back(n->get<std::string>());
+      count_[names_.back()]++;
+    }
+    // Phase 1: each object's own data.
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      if (!readObject(objects[i], i, error)) return false;
+    // Phase 2: parents and references, now that every object exists.
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      auto p = objects[i].find("parent");
+      if (p == objects[i].end() || p->is_null()) continue;
+      Place here{file_, names_[i], {}, "parent"};
+      SceneObject parent;
+      if (!resolveName(*p, here, parent, error)) return false;
+      for (SceneObject a = parent; a.present(); a = a.parent())
+        if (a == handles_[i])
+          return error = here("the parent chain loops back to this object"), false;
+      rt_.graph().setParent(handles_[i], parent);
+    }
+    for (const PendingRef& r : refs_)
+      if (!resolveRef(r, error)) return false;
+    return true;
+  }
+
+ private:
+  bool readObject(const json& o, std::size_t i, std::string& error) {
+    Place at{file_, names_[i], {}, {}};
+    static const std::vector<std::string> keys = {"name",   "tag",        "active",
+                                                  "parent", "position",   "rotation",
+                                                  "scale",  "components", "scripts"};
+    for (const auto& [key, value] : o.items()) {
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+        at.field = key;
+        return error = at("unknown key" + didYouMean(key, keys)), false;
+      }
+    }
+    SceneGraph::ObjectDesc d;
+    d.name = names_[i];
+    auto field = [&](const char* k) {
+      Place p = at;
+      p.field = k;
+      return p;
+    };
+    if (auto t = o.find("tag"); t != o.end()) {
+      if (!t->is_string())
+        return error = field("tag")("expected a string, found " + jsonType(*t)), false;
+      d.tag = t->get<std::string>();
+    }
+    if (auto a = o.find("active"); a != o.end()) {
+      if (!a->is_boolean())
+        return error = field("active")("expected true or false, found " + jsonType(*a)), false;
+      d.active = a->get<bool>();
+    }
+    for (auto [k, dst] :
+         {std::pair{"position", &d.position}, {"rotation", &d.eulerAngles}, {"scale", &d.scale}}) {
+      if (auto v = o.find(k); v != o.end() && !readVec3(*v, *dst))
+        return error = field(k)("expected [x, y, z] numbers"), false;
+    }
+    SceneObject obj = rt_.stageObject(d);
+    handles_.push_back(obj);
+
+    if (auto c = o.find("components"); c != o.end()) {
+      if (!c->is_object())
+        return error = field("components")("expected an object of KIND: {settings}"), false;
+      const auto& readers = componentReaders();
+      for (const auto& [kind, settings] : c->items()) {
+        Place here = at;
+        here.field = "components." + kind;
+        auto r = readers.find(kind);
+        if (r == readers.end())
+          return error = here("unknown component" + didYouMean(kind, keysOf(readers))), false;
+        if (!settings.is_object()) return error = here("expected an object of settings"), false;
+        if (!r->second(settings, obj, rt_, here, error)) return false;
+      }
+    }
+    if (auto s = o.find("scripts"); s != o.end()) {
+      if (!s->is_array()) return error = field("scripts")("expected an array"), false;
+      for (const json& sj : *s)
+        if (!readScript(sj, obj, at, error)) return false;
+    }
+    return true;
+  }
+
+  bool readScript(const json& sj, SceneObject obj, Place at, std::string& error) {
+    at.field = "scripts";
+    if (!sj.is_object()) return error = at("expected {\"type\": NAME, \"fields\": {...}}"), false;
+    auto t = sj.find("type");
+    if (t == sj.end() || !t->is_string())
+      return error = at("a script needs a \"type\" string"), false;
+    std::string typeName = t->get<std::string>();
+    const ScriptType* type = registry_.find(typeName);
+    if (!type)
+      return error = at("unknown script \"" + typeName + "\"" +
+                        didYouMean(typeName, registry_.names())),
+             false;
+    at.script = typeName;
+    at.field.clear();
+    for (const auto& [key, value] : sj.items()) {
+      if (key != "type" && key != "enabled" && key != "fields") {
+        at.field = key;
+        return error = at("unknown key" + didYouMean(key, {"type", "enabled", "fields"})), false;
+      }
+    }
+    SceneScript& script = rt_.stageScript(obj, type->make());
+    if (auto e = sj.find("enabled"); e != sj.end()) {
+      at.field = "enabled";
+      if (!e->is_boolean())
+        return error = at("expected true or false, found " + jsonType(*e)), false;
+      script.setEnabled(e->get<bool>());
+    }
+    auto f = sj.find("fields");
+    if (f == sj.end()) return true;
+    at.field = "fields";
+    if (!f->is_object()) return error = at("expected an object of NAME: value"), false;
+    for (const auto& [key, value] : f->items()) {
+      Place here = at;
+      here.field = key;
+      const FieldDesc* desc = type->field(key);
+      if (!desc) {
+        std::vector<std::string> names;
+        for (const auto& fd : type->fields) names.push_back(fd.name);
+        return error = here("unknown field" + didYouMean(key, names)), false;
+      }
+      if (desc->kind == FieldKind::Object || desc->kind == FieldKind::ObjectList ||
+          desc->kind == FieldKind::Ref) {
+        refs_.push_back({&script, desc, &value, here});
+        continue;
+      }
+      FieldValue v;
+      if (!plainValue(*desc, value, v)) {
+        return error = here("expected " + std::string(fieldKindName(desc->kind)) + ", found " +
+                            (value.is_number() ? value.dump() : jsonType(value))),
+               false;
+      }
+      desc->assign(script, v);
+    }
+    return true;
+  }
+
+  static bool plainValue(const FieldDesc& d, const json& v, FieldValue& out) {
+    switch (d.kind) {
+      case FieldKind::Int:
+        if (!v.is_number_integer()) return false;
+        if (v.is_number_unsigned()
+                ? v.get<std::uint64_t>() > INT32_MAX
+                : (v.get<std::int64_t>() < INT32_MIN || v.get<std::int64_t>() > INT32_MAX))
+          return false;
+        out = static_cast<std::int32_t>(v.get<std::int64_t>());
+        return true;
+      case FieldKind::Float:
+        if (!v.is_number()) return false;
+        out = v.get<float>();
+        return true;
+      case FieldKind::Bool:
+        if (!v.is_boolean()) return false;
+        out = v.get<bool>();
+        return true;
+      case FieldKind::Text:
+        if (!v.is_string()) return false;
+        out = v.get<std::string>();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool resolveName(const json& v, const Place& at, SceneObject& out, std::string& error) {
+    if (v.is_null()) return out = {}, true;
+    if (!v.is_string()) return error = at("expected an object name, found " + jsonType(v)), false;
+    std::string name = v.get<std::string>();
+    auto c = count_.find(name);
+    if (c == count_.end())
+      return error = at("no object named \"" + name + "\"" + didYouMean(name, names_)), false;
+    if (c->second > 1)
+      return error = at("the name \"" + name + "\" is used by " + std::to_string(c->second) +
+                        " objects; a referenced name must be unique"),
+             false;
+    auto i = std::find(names_.begin(), names_.end(), name) - names_.begin();
+    out = handles_[static_cast<std::size_t>(i)];
+    return true;
+  }
+
+  bool resolveRef(const PendingRef& r, std::string& error) {
+    const json& v = *r.value;
+    FieldValue value;
+    switch (r.field->kind) {
+      case FieldKind::Object: {
+        SceneObject o;
+        if (!resolveName(v, r.at, o, error)) return false;
+        value = o;
+        break;
+      }
+      case FieldKind::ObjectList: {
+        if (!v.is_array())
+          return error = r.at("expected a list of object names, found " + jsonType(v)), false;
+        std::vector<SceneObject> list;
+        for (const json& e : v) {
+          SceneObject o;
+          if (!resolveName(e, r.at, o, error)) return false;
+          list.push_back(o);
+        }
+        value = std::move(list);
+        break;
+      }
+      case FieldKind::Ref: {
+        if (v.is_null()) {
+          value = SceneObject{};
+          break;
+        }
+        const std::string& want = r.field->refKind;
+        if (!v.is_object() || !v.contains("object") || !v.contains("component") ||
+            !v["component"].is_string() || v.size() != 2)
+          return error = r.at("expected {\"object\": NAME, \"component\": \"" + want + "\"}"),
+                 false;
+        std::string kind = v["component"].get<std::string>();
+        if (kind != want)
+          return error = r.at("expected a reference to a " + want + ", found \"" + kind + "\""),
+                 false;
+        SceneObject o;
+        if (!resolveName(v["object"], r.at, o, error)) return false;
+        if (!o.component(want) && !o.script(want))
+          return error = r.at("object \"" + std::string(o.name()) + "\" carries no " + want), false;
+        value = o;
+        break;
+      }
+      default:
+        return false;
+    }
+    r.field->assign(*r.script, value);
+    return true;
+  }
+
+  const std::string& file_;
+  const ScriptRegistry& registry_;
+  Runtime& rt_;
+  std::vector<std::string> names_;
+  std::map<std::string, int> count_;
+  std::vector<SceneObject> handles_;
+  std::vector<PendingRef> refs_;
+};
+
+}  // namespace
+
+SceneFileSource::SceneFileSource(std::string assetDir, const ScriptRegistry& registry)
+    : assetDir_(std::move(assetDir)), registry_(registry) {}
+
+bool SceneFileSource::loadBuildList(std::string& error) {
+  const std::string path = assetDir_ + "/scenes/build.json";
+  json root;
+  if (!parseJson(path, root, error)) return false;
+  auto s = root.is_object() ? root.find("scenes") : root.end();
+  if (s == root.end() || !s->is_array()) {
+    error = path + ": expected {\"scenes\": [FILE, ...]}";
+    return false;
+  }
+  scenes_.clear();
+  for (const json& f : *s) {
+    if (!f.is_string()) {
+      error = path + ", field \"scenes\": expected file names, found " + jsonType(f);
+      return false;
+    }
+    scenes_.push_back(assetDir_ + "/scenes/" + f.get<std::string>());
+  }
+  return true;
+}
+
+int SceneFileSource::buildIndexOf(const std::string& path) const {
+  for (std::size_t i = 0; i < scenes_.size(); ++i)
+    if (scenes_[i] == path) return static_cast<int>(i);
+  return -1;
+}
+
+bool SceneFileSource::build(int buildIndex, Runtime& runtime, std::string& error) {
+  if (buildIndex < 0 || buildIndex >= sceneCount()) {
+    error = "no scene with build index " + std::to_string(buildIndex);
+    return false;
+  }
+  return buildFile(scenes_[buildIndex], runtime, error);
+}
+
+bool SceneFileSource::buildFile(const std::string& path, Runtime& runtime,
+                                std::string& error) const {
+  json root;
+  if (!parseJson(path, root, error)) return false;
+  FileLoader loader(path, registry_, runtime);
+  if (!loader.load(root, error)) {
+    runtime.discardStaged();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace drift

@@ -1,0 +1,135 @@
+// Scene data: a good file loads with its fields and references; each kind of bad data fails
+// with one message naming the file, the object and the field.
+#include "platform/scenefile/scene_file_source.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/script_catalog.h"
+#include "core/runtime.h"
+#include "scoring/drift_manager.h"
+#include "track/sure_manager.h"
+
+namespace drift {
+namespace {
+
+class SceneFileTest : public ::testing::Test {
+ protected:
+  SceneFileTest() { registerGameScripts(registry); }
+  ~SceneFileTest() override { std::filesystem::remove_all(dir); }
+
+  std::string write(const std::string& text) {
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "scene.json").string();
+    std::ofstream(path) << text;
+    return path;
+  }
+  bool load(const std::string& text, std::string& error) {
+    SceneFileSource source(dir.string(), registry);
+    bool ok = source.buildFile(write(text), rt, error);
+    if (ok) rt.commitStaged(3);
+    return ok;
+  }
+
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("drift-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  ScriptRegistry registry;
+  PersistentStore store;
+  Runtime rt{store};
+};
+
+const char* kGood = R"({"objects": [
+  {"name": "Panel", "active": false},
+  {"name": "Label", "parent": "Panel", "position": [1, 2, 3], "components": {"TextLabel": {"text": "hi"}}},
+  {"name": "Clock", "scripts": [{"type": "sureManager", "fields": {"sure": 5, "finalPanel": "Panel", "MiniMap": null}}]}
+]})";
+
+TEST_F(SceneFileTest, GoodSceneLoadsFieldsAndReferences) {
+  std::string error;
+  ASSERT_TRUE(load(kGood, error)) << error;
+  SceneObject panel = rt.graph().find("Panel");
+  SceneObject label = rt.graph().find("Label");
+  EXPECT_FALSE(panel.activeSelf());
+  EXPECT_EQ(label.parent(), panel);
+  EXPECT_FALSE(label.activeInHierarchy());
+  EXPECT_EQ(label.get<TextLabel>()->text(), "hi");
+  auto* s = rt.graph().find("Clock").get<sureManager>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->sure, 5.0f);
+  EXPECT_EQ(s->finalPanel, panel);
+  EXPECT_FALSE(s->MiniMap.present());
+}
+
+struct BadCase {
+  const char* what;
+  const char* text;
+  std::vector<std::string> mentions;
+  friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class SceneFileErrorTest : public SceneFileTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(SceneFileErrorTest, FailsWithOneMessageNamingFileObjectAndField) {
+  std::string error;
+  EXPECT_FALSE(load(GetParam().text, error));
+  EXPECT_NE(error.find("scene.json"), std::string::npos) << error;
+  for (const auto& m : GetParam().mentions) EXPECT_NE(error.find(m), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << "one message: " << error;
+  EXPECT_TRUE(rt.graph().order().empty());  // nothing of a failed load is left
+  EXPECT_TRUE(rt.graph().staged().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneFileErrorTest,
+    ::testing::Values(
+        BadCase{
+            "misspelt field",
+            R"({"objects": [{"name": "M", "scripts": [{"type": "driftManager", "fields": {"driftScor": null}}]}]})",
+            {"object \"M\"", "field \"driftScor\"", "did you mean \"driftScore\""}},
+        BadCase{"unknown script",
+                R"({"objects": [{"name": "M", "scripts": [{"type": "lapSystem"}]}]})",
+                {"object \"M\"", "unknown script \"lapSystem\"", "did you mean \"lapsystem\""}},
+        BadCase{
+            "missing reference",
+            R"({"objects": [{"name": "M", "scripts": [{"type": "sureManager", "fields": {"finalPanel": "Final Gme"}}]}, {"name": "Final Game"}]})",
+            {"object \"M\"", "field \"finalPanel\"", "no object named \"Final Gme\"",
+             "did you mean \"Final Game\""}},
+        BadCase{
+            "ambiguous reference",
+            R"({"objects": [{"name": "M", "scripts": [{"type": "sureManager", "fields": {"SURE": "X"}}]}, {"name": "X"}, {"name": "X"}]})",
+            {"field \"SURE\"", "\"X\" is used by 2 objects"}},
+        BadCase{
+            "wrong value type",
+            R"({"objects": [{"name": "M", "scripts": [{"type": "sureManager", "fields": {"sure": "soon"}}]}]})",
+            {"field \"sure\"", "expected a number"}},
+        BadCase{
+            "fraction for an integer",
+            R"({"objects": [{"name": "M", "scripts": [{"type": "lapsystem", "fields": {"lap": 1.5}}]}]})",
+            {"field \"lap\"", "32-bit integer"}},
+        BadCase{
+            "component of the wrong kind",
+            R"({"objects": [{"name": "L"}, {"name": "M", "scripts": [{"type": "driftManager", "fields": {"driftScore": {"object": "L", "component": "TextLabel"}}}]}]})",
+            {"field \"driftScore\"", "\"L\" carries no TextLabel"}},
+        BadCase{"unknown component",
+                R"({"objects": [{"name": "L", "components": {"TextLable": {}}}]})",
+                {"object \"L\"", "components.TextLable", "did you mean \"TextLabel\""}},
+        BadCase{"unknown object key",
+                R"({"objects": [{"name": "L", "postion": [0, 0, 0]}]})",
+                {"object \"L\"", "field \"postion\"", "did you mean \"position\""}},
+        BadCase{"parent loop",
+                R"({"objects": [{"name": "A", "parent": "B"}, {"name": "B", "parent": "A"}]})",
+                {"object \"B\"", "field \"parent\"", "loops"}},
+        BadCase{"not JSON", R"({"objects": [)", {"not valid JSON"}}),
+    [](const ::testing::TestParamInfo<BadCase>& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      return name;
+    });
+
+}  // namespace
+}  // namespace drift
