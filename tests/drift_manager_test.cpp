@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "core/persistent_store.h"
@@ -99,11 +100,15 @@ TEST_F(DriftScene, CountStandingFromAnEarlierSceneIsAddedByTheFirstTick) {
 struct TickRow {
   bool drifting;
   bool crashPending;
-  int before;            // counter when the tick begins
-  int after;             // counter after it
-  const char* message;   // shown message, or null when hidden
+  int before;           // counter when the tick begins
+  int after;            // counter after it
+  const char* message;  // shown message, or null when hidden
   int totalGain;
 };
+void PrintTo(const TickRow& r, std::ostream* os) {
+  *os << (r.drifting ? "drifting" : "notDrifting") << (r.crashPending ? "Crash" : "") << "From"
+      << r.before;
+}
 
 class DriftTick : public DriftScene, public ::testing::WithParamInterface<TickRow> {};
 
@@ -121,25 +126,43 @@ TEST_P(DriftTick, OneTick) {
 
   EXPECT_EQ(driftManager::driftPoint, row.after);
   EXPECT_EQ(drift.activeSelf(), row.drifting);
-  if (row.drifting) EXPECT_EQ(text(drift), driftText(row.before + 1));
+  if (row.drifting) {
+    EXPECT_EQ(text(drift), driftText(row.before + 1));
+  }
   EXPECT_EQ(message.activeSelf(), row.message != nullptr);
-  if (row.message) EXPECT_EQ(text(message), row.message);
+  if (row.message) {
+    EXPECT_EQ(text(message), row.message);
+  }
   EXPECT_EQ(dm->totalPoint, 1000 + row.totalGain);
   EXPECT_EQ(text(total), row.drifting ? totalBefore : totalText(1000 + row.totalGain));
   EXPECT_FALSE(driftManager::drifting);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CounterTable, DriftTick,
-    ::testing::Values(TickRow{true, false, 0, 1, nullptr, 0},
-                      TickRow{true, false, 49, 50, nullptr, 0},
-                      TickRow{true, false, 50, 51, "Congrats!", 0},
-                      TickRow{true, false, 98, 99, "Congrats!", 0},
-                      TickRow{true, false, 99, 100, nullptr, 0},
-                      TickRow{true, true, 60, 0, "Upps!", 0},
-                      TickRow{true, true, 50, 0, "Upps!", 0},
-                      TickRow{false, false, 40, 0, nullptr, 40},
-                      TickRow{false, true, 40, 0, nullptr, 0}));
+INSTANTIATE_TEST_SUITE_P(CounterTable, DriftTick,
+                         ::testing::Values(TickRow{true, false, 0, 1, nullptr, 0},
+                                           TickRow{true, false, 49, 50, nullptr, 0},
+                                           TickRow{true, false, 50, 51, "Congrats!", 0},
+                                           TickRow{true, false, 98, 99, "Congrats!", 0},
+                                           TickRow{true, false, 99, 100, nullptr, 0},
+                                           TickRow{true, true, 60, 0, "Upps!", 0},
+                                           TickRow{true, true, 50, 0, "Upps!", 0},
+                                           TickRow{false, false, 40, 0, nullptr, 40},
+                                           TickRow{false, true, 40, 0, nullptr, 0}));
+
+TEST_F(DriftScene, TotalOperationSkipsTheAddUpWhileACrashIsPending) {
+  frame(false);
+  driftManager::driftPoint = 5;
+  vehicles.reportPlayerCollision();
+  dm->m_totalScore();
+  EXPECT_EQ(dm->totalPoint, 0);
+  EXPECT_EQ(text(total), totalText(0));
+  frame(false);  // the tick clears the crash first, and the 5 points are lost
+  EXPECT_EQ(dm->totalPoint, 0);
+  driftManager::driftPoint = 5;
+  dm->m_totalScore();
+  EXPECT_EQ(dm->totalPoint, 5);
+  EXPECT_EQ(text(total), totalText(5));
+}
 
 TEST_F(DriftScene, CongratsShowsFrom51To99AndTheDriftIsAddedWhenItEnds) {
   for (int n = 1; n <= 120; ++n) {
@@ -149,7 +172,9 @@ TEST_F(DriftScene, CongratsShowsFrom51To99AndTheDriftIsAddedWhenItEnds) {
     EXPECT_TRUE(drift.activeSelf());
     const bool congrats = n >= 51 && n <= 99;
     EXPECT_EQ(message.activeSelf(), congrats);
-    if (congrats) EXPECT_EQ(text(message), "Congrats!");
+    if (congrats) {
+      EXPECT_EQ(text(message), "Congrats!");
+    }
   }
   EXPECT_EQ(dm->totalPoint, 0);
   frame(false);
@@ -216,9 +241,19 @@ struct StarRow {
 };
 
 TEST_F(DriftScene, StarRatingBounds) {
-  const StarRow rows[] = {{0, 1},    {2000, 1}, {2001, 1}, {3999, 1}, {4000, 2},
-                          {4999, 2}, {5000, 3}, {5999, 3}, {6000, 4}, {6999, 4},
-                          {7000, 5}, {-1, 1},   {std::numeric_limits<std::int32_t>::min(), 1},
+  const StarRow rows[] = {{0, 1},
+                          {2000, 1},
+                          {2001, 1},
+                          {3999, 1},
+                          {4000, 2},
+                          {4999, 2},
+                          {5000, 3},
+                          {5999, 3},
+                          {6000, 4},
+                          {6999, 4},
+                          {7000, 5},
+                          {-1, 1},
+                          {std::numeric_limits<std::int32_t>::min(), 1},
                           {std::numeric_limits<std::int32_t>::max(), 5}};
   frame(false);
   finish.setActive(true);
@@ -241,6 +276,9 @@ struct BestRow {
   std::int32_t total;
   std::int32_t bestAfter;
 };
+void PrintTo(const BestRow& r, std::ostream* os) {
+  *os << (r.stored ? "best" + std::to_string(r.best) : std::string("noBest")) << "Total" << r.total;
+}
 
 class BestScore : public DriftScene, public ::testing::WithParamInterface<BestRow> {};
 
@@ -317,9 +355,9 @@ TEST(ScoringRegistry, NamesTheSceneDataUses) {
   r.add<highscoreget>();
   const ScriptType* dm = r.find("driftManager");
   ASSERT_NE(dm, nullptr);
-  for (const char* f : {"driftScore", "totalScore", "driftSuccessText", "totalPoint", "star1",
-                        "star5", "finishobj", "emptys", "highscore", "highscoretext",
-                        "finishtotalscore", "lpsystem"})
+  for (const char* f :
+       {"driftScore", "totalScore", "driftSuccessText", "totalPoint", "star1", "star5", "finishobj",
+        "emptys", "highscore", "highscoretext", "finishtotalscore", "lpsystem"})
     EXPECT_NE(dm->field(f), nullptr) << f;
   EXPECT_EQ(dm->field("lpsystem")->refKind, "lapsystem");
   EXPECT_EQ(dm->field("driftScore")->refKind, "TextLabel");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gui.h"
 #include "core/runtime.h"
 #include "core/script_registry.h"
 #include "support/scene_builder.h"
@@ -34,7 +35,12 @@ class Recorder : public SceneScript {
   void bodyEntered(Collider other) override {
     log("bodyEntered:" + std::string(other.object().name()));
   }
-  void drawGui() override { log("drawGui"); }
+  void drawGui() override {
+    if (logGui)
+      log(std::string("drawGui:") + (guiEvent() == GuiEventType::Layout ? "layout" : "repaint"));
+  }
+  GuiEventType guiEvent() const { return services().gui->currentEvent(); }
+  bool logGui = false;
   void disabled() override { log("disabled"); }
 
   std::function<void(Recorder&)> onStart, onTick;
@@ -73,15 +79,16 @@ class RuntimeTest : public ::testing::Test {
 using Log = std::vector<std::string>;
 
 TEST_F(RuntimeTest, HooksRunInFrameOrder) {
-  b.script<Recorder>(b.object("A"));
+  b.script<Recorder>(b.object("A")).logGui = true;
   b.script<Recorder>(b.object("B"));
   b.commit(3);
   EXPECT_EQ(take(), (Log{"A.created", "B.created", "A.enabled", "B.enabled"}));
   rt.frame(1.0f / 60);
-  EXPECT_EQ(take(),
-            (Log{"A.started", "B.started", "A.tick", "B.tick", "A.lateTick", "B.lateTick"}));
+  EXPECT_EQ(take(), (Log{"A.started", "B.started", "A.tick", "B.tick", "A.lateTick", "B.lateTick",
+                         "A.drawGui:layout", "A.drawGui:repaint"}));
   rt.frame(1.0f / 60);
-  EXPECT_EQ(take(), (Log{"A.tick", "B.tick", "A.lateTick", "B.lateTick"}));
+  EXPECT_EQ(take(), (Log{"A.tick", "B.tick", "A.lateTick", "B.lateTick", "A.drawGui:layout",
+                         "A.drawGui:repaint"}));
 }
 
 TEST_F(RuntimeTest, HiddenObjectsGetNoHooksUntilShown) {

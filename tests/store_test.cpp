@@ -158,6 +158,7 @@ TEST_F(FileStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
       {"empty value", "drift-store 1\na=\nend 1\n"},
       {"padded value", "drift-store 1\na= 1\nend 1\n"},
       {"duplicate key", "drift-store 1\na=1\na=2\nend 2\n"},
+      {"duplicate key counted once", "drift-store 1\na=1\na=2\nend 1\n"},
       {"duplicate after unescaping", "drift-store 1\na=1\n\\x61=2\nend 2\n"},
       {"short escape", "drift-store 1\n\\x4=1\nend 1\n"},
       {"unknown escape", "drift-store 1\n\\q=1\nend 1\n"},

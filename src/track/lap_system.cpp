@@ -84,8 +84,7 @@ void lapsystem::tick() {
   if (!Gameon) return;
   if (const FrameClock* clock = services().clock) timer += clock->deltaTime();
   const SecondsText seconds(timer);
-  setText(timertext,
-          TextBuffer().add("time: ").add(minuteint).add(":").add(seconds.view()).view());
+  setText(timertext, TextBuffer().add("time: ").add(minuteint).add(":").add(seconds.view()).view());
   // Whatever lay above 60 is dropped: one frame adds at most one minute.
   if (timer >= 60) {
     timer = 0;
