@@ -33,6 +33,10 @@ int checkAll(SceneFileSource& source, std::ostream& out, std::ostream& err) {
   for (int i = 0; i < source.sceneCount(); ++i) {
     Runtime rt(store);
     std::string error;
+    if (!source.loadLibrary(rt.materials(), error)) {
+      err << "drift: " << error << "\n";
+      return kExitBadData;
+    }
     if (!source.build(i, rt, error)) {
       err << "drift: " << error << "\n";
       ++bad;
@@ -104,6 +108,10 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
   if (!loaded.warning.empty()) err << "drift: " << loaded.warning << "\n";
 
   Runtime rt(store);
+  if (!source.loadLibrary(rt.materials(), error)) {
+    err << "drift: " << error << "\n";
+    return kExitBadData;
+  }
   rt.setSceneSource(&source);
   if (!o.input.empty()) rt.setInputStage(&timeline);
   if (sceneIsIndex) {

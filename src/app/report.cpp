@@ -26,7 +26,14 @@ std::string buildReport(Runtime& rt) {
   auto store = nlohmann::ordered_json::object();
   for (const auto& [k, v] : rt.store().values()) store[k] = v;
   r["store"] = std::move(store);
-  r["materials"] = nlohmann::ordered_json::object();
+  auto materials = nlohmann::ordered_json::object();
+  for (const auto& [name, m] : rt.materials().materials()) {
+    if (m->mainTexture())
+      materials[name] = m->mainTexture()->name();
+    else
+      materials[name] = nullptr;
+  }
+  r["materials"] = std::move(materials);
   r["ads"] = nlohmann::ordered_json::array();
   return r.dump(1);
 }

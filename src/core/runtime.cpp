@@ -12,7 +12,7 @@ constexpr double kWakeSlack = 1e-6;
 
 Runtime::Runtime(PersistentStore& store, VehicleSystem* vehicles)
     : store_(store), vehicles_(vehicles ? vehicles : &noVehicles_) {
-  services_ = {&graph_, &clock_, &input_, &store_, this, vehicles_, &diagnostics_};
+  services_ = {&graph_, &clock_, &input_, &store_, this, vehicles_, &diagnostics_, materials_, &gui_, nullptr};
   waiting_.reserve(64);
 }
 
@@ -34,6 +34,11 @@ Runtime::~Runtime() {
 void Runtime::setVehicles(VehicleSystem* vehicles) {
   vehicles_ = vehicles ? vehicles : &noVehicles_;
   services_.vehicles = vehicles_;
+}
+
+void Runtime::setMaterials(MaterialLibrary* library) {
+  materials_ = library ? library : &ownMaterials_;
+  services_.materials = materials_;
 }
 
 SceneScript& Runtime::stageScript(SceneObject object, std::unique_ptr<SceneScript> script) {
@@ -85,7 +90,8 @@ bool Runtime::loadNow(int buildIndex, std::string& error) {
 }
 
 void Runtime::frame(float dt) {
-  // 1. Input.
+  // 1. Input (platform services first, so their events land on the frame loop).
+  if (serviceStage_) serviceStage_->run(*this);
   if (inputStage_) inputStage_->run(*this);
   // 2. Clock.
   clock_.advance(dt);
@@ -112,7 +118,10 @@ void Runtime::frame(float dt) {
     if (s.live_ && s.started_ && !graph_.pendingDestroy(s.object_.index())) s.lateTick();
   }
   // 8. Render and GUI.
-  if (renderStage_) renderStage_->run(*this);
+  if (renderStage_)
+    renderStage_->run(*this);
+  else
+    runGuiPass();
   // 9. End of frame.
   endOfFrame();
 }
@@ -128,11 +137,23 @@ void Runtime::dispatchBodyEntered(SceneObject object, Collider other) {
   }
 }
 
-void Runtime::dispatchDrawGui() {
-  for (std::size_t i = 0, n = scripts_.size(); i < n; ++i) {
-    SceneScript& s = *scripts_[i];
-    if (s.live_ && s.started_ && !graph_.pendingDestroy(s.object_.index())) s.drawGui();
-  }
+void Runtime::queueGuiEvent(GuiEventType e) {
+  if (guiQueued_ < kMaxGuiEvents) guiQueue_[guiQueued_++] = e;
+}
+
+void Runtime::runGuiPass() {
+  gui_.beginFrame();
+  auto pass = [this](GuiEventType e) {
+    gui_.setEvent(e);
+    for (std::size_t i = 0, n = scripts_.size(); i < n; ++i) {
+      SceneScript& s = *scripts_[i];
+      if (s.live_ && s.started_ && !graph_.pendingDestroy(s.object_.index())) s.drawGui();
+    }
+  };
+  pass(GuiEventType::Layout);
+  for (int i = 0; i < guiQueued_; ++i) pass(guiQueue_[i]);
+  guiQueued_ = 0;
+  pass(GuiEventType::Repaint);
 }
 
 void Runtime::startStep(SceneScript& owner, DelayedStep step) {

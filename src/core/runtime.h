@@ -29,13 +29,19 @@
 #include "core/diagnostics.h"
 #include "core/frame_clock.h"
 #include "core/frame_stage.h"
+#include "core/gui.h"
 #include "core/input_source.h"
+#include "core/material_library.h"
 #include "core/persistent_store.h"
 #include "core/scene_graph.h"
 #include "core/scene_loader.h"
 #include "core/scene_script.h"
 #include "core/scene_source.h"
 #include "core/vehicle_system.h"
+
+namespace drift {
+class AdService;
+}
 
 namespace drift {
 
@@ -53,7 +59,16 @@ class Runtime final : public SceneLoader, private SceneGraph::Observer {
   Diagnostics& diagnostics() { return diagnostics_; }
   VehicleSystem& vehicles() { return *vehicles_; }
 
+  Gui& gui() { return gui_; }
+  MaterialLibrary& materials() { return *materials_; }
+  AdService* ads() { return services_.ads; }
+
   void setVehicles(VehicleSystem* vehicles);
+  // The process-wide library; the runtime has its own until one is given.
+  void setMaterials(MaterialLibrary* library);
+  void setAds(AdService* ads) { services_.ads = ads; }
+  // Runs before the input stage: platform services that raise events on the frame loop (ads).
+  void setServiceStage(FrameStage* s) { serviceStage_ = s; }
   void setSceneSource(SceneSource* source) { source_ = source; }
   void setInputStage(FrameStage* s) { inputStage_ = s; }
   void setPhysicsStage(FrameStage* s) { physicsStage_ = s; }
@@ -77,8 +92,11 @@ class Runtime final : public SceneLoader, private SceneGraph::Observer {
 
   // Contacts from the physics stage: `bodyEntered(other)` on the live scripts of `object`.
   void dispatchBodyEntered(SceneObject object, Collider other);
-  // The GUI pass: `drawGui` on every live script, in scene order.
-  void dispatchDrawGui();
+  // The GUI pass: `drawGui` on every live script, in scene order, once per GUI event: layout,
+  // the queued input events, repaint. The render stage runs it after the 3D scene; headless
+  // the runtime runs it itself.
+  void runGuiPass();
+  void queueGuiEvent(GuiEventType e);
 
   const std::vector<std::unique_ptr<SceneScript>>& scripts() const { return scripts_; }
   const Services& services() const { return services_; }
@@ -106,6 +124,7 @@ class Runtime final : public SceneLoader, private SceneGraph::Observer {
   NoVehicles noVehicles_;
   VehicleSystem* vehicles_;
   SceneSource* source_ = nullptr;
+  FrameStage* serviceStage_ = nullptr;
   FrameStage* inputStage_ = nullptr;
   FrameStage* physicsStage_ = nullptr;
   FrameStage* renderStage_ = nullptr;
@@ -114,6 +133,12 @@ class Runtime final : public SceneLoader, private SceneGraph::Observer {
   FrameClock clock_;
   InputSource input_;
   Diagnostics diagnostics_;
+  Gui gui_;
+  MaterialLibrary ownMaterials_;
+  MaterialLibrary* materials_ = &ownMaterials_;
+  static constexpr int kMaxGuiEvents = 16;
+  GuiEventType guiQueue_[kMaxGuiEvents];
+  int guiQueued_ = 0;
   Services services_;
 
   std::vector<std::unique_ptr<SceneScript>> scripts_;

@@ -18,6 +18,12 @@ const char* fieldKindName(FieldKind kind) {
       return "a list of object names";
     case FieldKind::Ref:
       return "{\"object\": NAME, \"component\": KIND}";
+    case FieldKind::Material:
+      return "a material name";
+    case FieldKind::Texture:
+      return "a texture name";
+    case FieldKind::TextureList:
+      return "a list of texture names";
   }
   return "?";
 }

@@ -12,17 +12,18 @@
 #include <variant>
 #include <vector>
 
+#include "core/material_library.h"
 #include "core/refs.h"
 #include "core/scene_script.h"
 
 namespace drift {
 
-enum class FieldKind { Int, Float, Bool, Text, Object, ObjectList, Ref };
+enum class FieldKind { Int, Float, Bool, Text, Object, ObjectList, Ref, Material, Texture, TextureList };
 
 const char* fieldKindName(FieldKind kind);
 
-using FieldValue =
-    std::variant<std::int32_t, float, bool, std::string, SceneObject, std::vector<SceneObject>>;
+using FieldValue = std::variant<std::int32_t, float, bool, std::string, SceneObject,
+                                std::vector<SceneObject>, Material*, Texture*, std::vector<Texture*>>;
 
 struct FieldDesc {
   std::string name;
@@ -79,6 +80,23 @@ struct FieldTraits<std::vector<SceneObject>> {
   static constexpr FieldKind kind = FieldKind::ObjectList;
   static void assign(std::vector<SceneObject>& m, const FieldValue& v) {
     m = std::get<std::vector<SceneObject>>(v);
+  }
+};
+template <>
+struct FieldTraits<Material*> {
+  static constexpr FieldKind kind = FieldKind::Material;
+  static void assign(Material*& m, const FieldValue& v) { m = std::get<Material*>(v); }
+};
+template <>
+struct FieldTraits<Texture*> {
+  static constexpr FieldKind kind = FieldKind::Texture;
+  static void assign(Texture*& m, const FieldValue& v) { m = std::get<Texture*>(v); }
+};
+template <>
+struct FieldTraits<std::vector<Texture*>> {
+  static constexpr FieldKind kind = FieldKind::TextureList;
+  static void assign(std::vector<Texture*>& m, const FieldValue& v) {
+    m = std::get<std::vector<Texture*>>(v);
   }
 };
 template <class T>

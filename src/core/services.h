@@ -9,6 +9,9 @@ class PersistentStore;
 class SceneLoader;
 class VehicleSystem;
 class Diagnostics;
+class MaterialLibrary;
+class Gui;
+class AdService;
 
 struct Services {
   SceneGraph* graph = nullptr;
@@ -18,6 +21,9 @@ struct Services {
   SceneLoader* loader = nullptr;
   VehicleSystem* vehicles = nullptr;
   Diagnostics* diagnostics = nullptr;
+  MaterialLibrary* materials = nullptr;  // process-wide; outlives scenes
+  Gui* gui = nullptr;
+  AdService* ads = nullptr;  // null when the platform has none
 };
 
 }  // namespace drift

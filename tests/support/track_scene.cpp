@@ -17,7 +17,8 @@ ScriptRegistry& registered(ScriptRegistry& r) {
 LoadedScene::LoadedScene(int buildIndex)
     : source(assetDir(), registered(registry)), runtime(store) {
   std::string error;
-  if (!source.loadBuildList(error)) throw std::runtime_error(error);
+  if (!source.loadBuildList(error) || !source.loadLibrary(runtime.materials(), error))
+    throw std::runtime_error(error);
   runtime.setSceneSource(&source);
   if (!runtime.loadNow(buildIndex, error)) throw std::runtime_error(error);
 }

@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/audio_source.h"
+#include "core/camera.h"
+#include "core/rigid_body.h"
 #include "core/runtime.h"
 #include "core/text_label.h"
 
@@ -127,9 +130,88 @@ bool readTextLabel(const json& s, SceneObject o, Runtime& rt, const Place& at, s
   return true;
 }
 
+// One setting of a component: its name, and how to read it.
+struct Setting {
+  const char* name;
+  std::function<bool(const json&)> read;  // false: the value has the wrong type
+  const char* expected;
+};
+
+bool readSettings(const json& s, const char* kind, const std::vector<Setting>& settings,
+                  const Place& at, std::string& error) {
+  for (const auto& [key, value] : s.items()) {
+    Place here = at;
+    here.field = at.field + "." + key;
+    auto it = std::find_if(settings.begin(), settings.end(), [&](const Setting& x) { return key == x.name; });
+    if (it == settings.end()) {
+      std::vector<std::string> names;
+      for (const auto& x : settings) names.push_back(x.name);
+      return error = here(std::string("unknown setting of ") + kind + didYouMean(key, names)), false;
+    }
+    if (!it->read(value)) return error = here(std::string("expected ") + it->expected + ", found " + jsonType(value)), false;
+  }
+  return true;
+}
+
+Setting number(const char* name, float& dst) {
+  return {name, [&dst](const json& v) { return v.is_number() && (dst = v.get<float>(), true); }, "a number"};
+}
+Setting integer(const char* name, int& dst) {
+  return {name, [&dst](const json& v) {
+            return v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX &&
+                   (dst = v.get<int>(), true);
+          }, "a 32-bit integer"};
+}
+Setting boolean(const char* name, bool& dst) {
+  return {name, [&dst](const json& v) { return v.is_boolean() && (dst = v.get<bool>(), true); }, "true or false"};
+}
+Setting text(const char* name, std::string& dst) {
+  return {name, [&dst](const json& v) { return v.is_string() && (dst = v.get<std::string>(), true); }, "a string"};
+}
+
+bool readCamera(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+  auto& cam = rt.graph().addComponent<Camera>(o);
+  std::string target;
+  if (!readSettings(s, Camera::kKind,
+                    {number("fieldOfView", cam.fieldOfView), number("near", cam.nearPlane),
+                     number("far", cam.farPlane), boolean("orthographic", cam.orthographic),
+                     number("orthographicSize", cam.orthographicSize), integer("depth", cam.depth),
+                     text("renderTarget", target)},
+                    at, error))
+    return false;
+  if (!target.empty()) {
+    cam.renderTarget = rt.materials().findTexture(target);
+    Place here = at;
+    here.field = at.field + ".renderTarget";
+    if (!cam.renderTarget) return error = here("no texture named \"" + target + "\" in the library"), false;
+    if (!cam.renderTarget->renderTarget) return error = here("texture \"" + target + "\" is not a render texture"), false;
+  }
+  return true;
+}
+
+bool readRigidBody(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+  auto& body = rt.graph().addComponent<RigidBody>(o);
+  bool locked = false;
+  if (!readSettings(s, RigidBody::kKind,
+                    {number("mass", body.mass), boolean("kinematic", body.kinematic),
+                     boolean("useGravity", body.useGravity), boolean("rotationLocked", locked)},
+                    at, error))
+    return false;
+  if (locked) body.lockRotation();
+  return true;
+}
+
+bool readAudioSource(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+  auto& audio = rt.graph().addComponent<AudioSource>(o);
+  return readSettings(s, AudioSource::kKind, {text("clip", audio.clip), number("volume", audio.volume)}, at, error);
+}
+
 const std::map<std::string, ComponentReader>& componentReaders() {
   static const std::map<std::string, ComponentReader> readers = {
       {TextLabel::kKind, readTextLabel},
+      {Camera::kKind, readCamera},
+      {RigidBody::kKind, readRigidBody},
+      {AudioSource::kKind, readAudioSource},
   };
   return readers;
 }
@@ -277,6 +359,7 @@ class FileLoader {
       }
     }
     SceneScript& script = rt_.stageScript(obj, type->make());
+    scriptBeingRead_ = &script;
     if (auto e = sj.find("enabled"); e != sj.end()) {
       at.field = "enabled";
       if (!e->is_boolean())
@@ -301,6 +384,11 @@ class FileLoader {
         refs_.push_back({&script, desc, &value, here});
         continue;
       }
+      if (desc->kind == FieldKind::Material || desc->kind == FieldKind::Texture ||
+          desc->kind == FieldKind::TextureList) {
+        if (!libraryValue(*desc, value, here, error)) return false;
+        continue;
+      }
       FieldValue v;
       if (!plainValue(*desc, value, v)) {
         return error = here("expected " + std::string(fieldKindName(desc->kind)) + ", found " +
@@ -309,6 +397,43 @@ class FileLoader {
       }
       desc->assign(script, v);
     }
+    return true;
+  }
+
+  // Materials and textures live in the process-wide library, not in the scene.
+  bool libraryValue(const FieldDesc& d, const json& v, const Place& at, std::string& error) {
+    MaterialLibrary& lib = rt_.materials();
+    auto texture = [&](const json& n, Texture*& out) {
+      if (n.is_null()) return out = nullptr, true;
+      if (!n.is_string()) return error = at("expected a texture name, found " + jsonType(n)), false;
+      out = lib.findTexture(n.get<std::string>());
+      if (!out) return error = at("no texture named \"" + n.get<std::string>() + "\" in the library"), false;
+      return true;
+    };
+    FieldValue value;
+    if (d.kind == FieldKind::Material) {
+      Material* m = nullptr;
+      if (!v.is_null()) {
+        if (!v.is_string()) return error = at("expected a material name, found " + jsonType(v)), false;
+        m = lib.findMaterial(v.get<std::string>());
+        if (!m) return error = at("no material named \"" + v.get<std::string>() + "\" in the library"), false;
+      }
+      value = m;
+    } else if (d.kind == FieldKind::Texture) {
+      Texture* t;
+      if (!texture(v, t)) return false;
+      value = t;
+    } else {
+      if (!v.is_array()) return error = at("expected a list of texture names, found " + jsonType(v)), false;
+      std::vector<Texture*> list;
+      for (const json& n : v) {
+        Texture* t;
+        if (!texture(n, t)) return false;
+        list.push_back(t);
+      }
+      value = std::move(list);
+    }
+    d.assign(*scriptBeingRead_, value);
     return true;
   }
 
@@ -412,6 +537,7 @@ class FileLoader {
   std::map<std::string, int> count_;
   std::vector<SceneObject> handles_;
   std::vector<PendingRef> refs_;
+  SceneScript* scriptBeingRead_ = nullptr;
 };
 
 }  // namespace
@@ -451,6 +577,78 @@ bool SceneFileSource::build(int buildIndex, Runtime& runtime, std::string& error
     return false;
   }
   return buildFile(scenes_[buildIndex], runtime, error);
+}
+
+bool SceneFileSource::loadLibrary(MaterialLibrary& library, std::string& error) const {
+  const std::string path = assetDir_ + "/library.json";
+  json root;
+  if (!parseJson(path, root, error)) return false;
+  Place at{path, {}, {}, {}};
+  if (!root.is_object()) return error = at("expected {\"textures\": {...}, \"materials\": {...}}"), false;
+  for (const auto& [key, value] : root.items())
+    if (key != "textures" && key != "materials")
+      return error = at("unknown key \"" + key + "\"" + didYouMean(key, {"textures", "materials"})), false;
+  auto color = [](const json& v, Color& c) {
+    if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return false;
+    for (const auto& x : v)
+      if (!x.is_number()) return false;
+    c = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+    return true;
+  };
+  if (auto t = root.find("textures"); t != root.end()) {
+    if (!t->is_object()) return error = at("\"textures\": expected an object of NAME: {settings}"), false;
+    for (const auto& [name, s] : t->items()) {
+      Place here{path, {}, {}, {}};
+      here.object = "texture " + name;
+      here.field.clear();
+      if (!s.is_object()) return error = here("expected {\"color\": [r, g, b]} or {\"file\": PNG}"), false;
+      Texture& tex = library.texture(name);
+      for (const auto& [key, v] : s.items()) {
+        here.field = key;
+        if (key == "color") {
+          if (!color(v, tex.color)) return error = here("expected [r, g, b] or [r, g, b, a] numbers"), false;
+        } else if (key == "file") {
+          if (!v.is_string()) return error = here("expected a file under assets/"), false;
+          tex.file = v.get<std::string>();
+        } else if (key == "renderTarget") {
+          if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
+              v[0].get<int>() < 1 || v[1].get<int>() < 1 || v[0].get<int>() > 4096 || v[1].get<int>() > 4096)
+            return error = here("expected [width, height] in pixels"), false;
+          tex.renderTarget = true;
+          tex.width = v[0].get<int>();
+          tex.height = v[1].get<int>();
+        } else {
+          return error = here("unknown setting" + didYouMean(key, {"color", "file", "renderTarget"})), false;
+        }
+      }
+    }
+  }
+  if (auto m = root.find("materials"); m != root.end()) {
+    if (!m->is_object()) return error = at("\"materials\": expected an object of NAME: {settings}"), false;
+    for (const auto& [name, s] : m->items()) {
+      Place here{path, {}, {}, {}};
+      here.object = "material " + name;
+      if (!s.is_object()) return error = here("expected {\"texture\": NAME, \"color\": [r, g, b]}"), false;
+      Material& mat = library.material(name);
+      for (const auto& [key, v] : s.items()) {
+        here.field = key;
+        if (key == "color") {
+          if (!color(v, mat.color)) return error = here("expected [r, g, b] or [r, g, b, a] numbers"), false;
+        } else if (key == "texture") {
+          if (v.is_null()) {
+            mat.setMainTexture(nullptr);
+            continue;
+          }
+          Texture* tex = v.is_string() ? library.findTexture(v.get<std::string>()) : nullptr;
+          if (!tex) return error = here("no texture named " + v.dump()), false;
+          mat.setMainTexture(tex);
+        } else {
+          return error = here("unknown setting" + didYouMean(key, {"texture", "color"})), false;
+        }
+      }
+    }
+  }
+  return true;
 }
 
 bool SceneFileSource::buildFile(const std::string& path, Runtime& runtime,

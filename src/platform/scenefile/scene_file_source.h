@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/material_library.h"
 #include "core/scene_source.h"
 #include "core/script_registry.h"
 
@@ -17,6 +18,9 @@ class SceneFileSource final : public SceneSource {
 
   // Reads the build list. False with `error` set when it is missing or malformed.
   bool loadBuildList(std::string& error);
+
+  // Reads assets/library.json (textures and materials) into the process-wide library.
+  bool loadLibrary(MaterialLibrary& library, std::string& error) const;
 
   int sceneCount() const override { return static_cast<int>(scenes_.size()); }
   const std::string& scenePath(int buildIndex) const { return scenes_[buildIndex]; }

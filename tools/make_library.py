@@ -1,0 +1,35 @@
+#!/usr/bin/env python3
+"""Writes assets/library.json: the process-wide textures and materials.
+
+Twenty cars each have a body and a rim material with a factory texture; the garage offers 27
+body and 27 rim palette textures; the minimap renders into a render texture. Plain colours for
+now: the content tool replaces them with images.
+"""
+import colorsys
+import json
+import pathlib
+
+
+def hsv(h, s, v):
+    return [round(c, 3) for c in colorsys.hsv_to_rgb(h % 1.0, s, v)]
+
+
+def main():
+    textures, materials = {}, {}
+    for i in range(20):
+        textures[f"BodyFactory{i}"] = {"color": hsv(i / 20.0, 0.75, 0.85)}
+        textures[f"RimFactory{i}"] = {"color": hsv(i / 20.0 + 0.5, 0.15, 0.75)}
+    for k in range(27):
+        textures[f"BodyPaint{k}"] = {"color": hsv(k / 27.0, 0.9, 0.95)}
+        textures[f"RimPaint{k}"] = {"color": hsv(k / 27.0, 0.4, 0.6 + 0.4 * (k % 2))}
+    textures["MiniMapTexture"] = {"renderTarget": [256, 256]}
+    for i in range(20):
+        materials[f"Body{i}"] = {"texture": f"BodyFactory{i}"}
+        materials[f"Rim{i}"] = {"texture": f"RimFactory{i}"}
+    materials["MiniMapMaterial"] = {"texture": "MiniMapTexture"}
+    out = pathlib.Path(__file__).resolve().parent.parent / "assets" / "library.json"
+    out.write_text(json.dumps({"textures": textures, "materials": materials}, indent=1) + "\n")
+
+
+if __name__ == "__main__":
+    main()
