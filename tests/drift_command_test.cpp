@@ -120,3 +120,43 @@ TEST(DriftCommandTest, TimelineCallsOperationsAndRejectsBadLines) {
 
 }  // namespace
 }  // namespace drift
+
+namespace drift {
+namespace {
+
+TEST(DriftCommandTest, GaragePaintFollowsTheCarOnShowAndTheBannerLoads) {
+  TempDir dir;
+  std::ofstream(dir.file("paint.jsonl"))
+      << R"({"frame": 2, "call": {"object": "Garage", "script": "carpaintsystem", "op": "changetexture5"}})"
+      << "\n"
+      << R"({"frame": 3, "call": {"object": "Lineup", "script": "CarLineup", "op": "nextCar"}})"
+      << "\n"
+      << R"({"frame": 4, "call": {"object": "Garage", "script": "rimpaintsystem", "op": "changetexture7"}})"
+      << "\n";
+  auto r = runDrift("--headless --scene 0 --seconds 3 --report json --input " +
+                    dir.file("paint.jsonl") + " --store " + dir.file("s"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  json report = json::parse(r.out);
+  const json& m = report["materials"];
+  for (int i = 0; i < 20; ++i) {
+    std::string body = "Body" + std::to_string(i), rim = "Rim" + std::to_string(i);
+    EXPECT_EQ(m[body], i == 0 ? "BodyPaint5" : "BodyFactory" + std::to_string(i)) << body;
+    EXPECT_EQ(m[rim], i == 1 ? "RimPaint7" : "RimFactory" + std::to_string(i)) << rim;
+  }
+  ASSERT_EQ(report["ads"].size(), 1u);
+  EXPECT_EQ(report["ads"][0]["kind"], "banner");
+  EXPECT_EQ(report["ads"][0]["unit"], "drift-local-banner");
+  EXPECT_EQ(report["ads"][0]["state"], "shown");  // loaded, and a loaded banner shows
+}
+
+TEST(DriftCommandTest, BannerIsOnlyRequestedUntilItLoads) {
+  TempDir dir;
+  auto r = runDrift("--headless --scene 0 --frames 3 --report json --store " + dir.file("s"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  json ads = json::parse(r.out)["ads"];
+  ASSERT_EQ(ads.size(), 1u);
+  EXPECT_EQ(ads[0]["state"], "requested");
+}
+
+}  // namespace
+}  // namespace drift

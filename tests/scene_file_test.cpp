@@ -133,3 +133,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace drift
+
+namespace drift {
+namespace {
+
+TEST_F(SceneFileTest, LibraryReferencesResolveByNameAndUnknownNamesFail) {
+  rt.materials().texture("Red");
+  rt.materials().material("Body0");
+  std::string error;
+  ASSERT_TRUE(load(R"({"objects": [{"name": "G", "scripts": [{"type": "carpaintsystem",
+      "fields": {"textures": ["Red", null], "GTRmat": "Body0"}}]}]})",
+                   error))
+      << error;
+  EXPECT_FALSE(load(R"({"objects": [{"name": "G", "scripts": [{"type": "carpaintsystem",
+      "fields": {"textures": ["Blue"]}}]}]})",
+                    error));
+  EXPECT_NE(
+      error.find(
+          "object \"G\", script carpaintsystem, field \"textures\": no texture named \"Blue\""),
+      std::string::npos)
+      << error;
+}
+
+}  // namespace
+}  // namespace drift

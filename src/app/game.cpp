@@ -9,6 +9,7 @@
 #include "app/report.h"
 #include "app/script_catalog.h"
 #include "core/runtime.h"
+#include "platform/adservice/local_ad_service.h"
 #include "platform/scenefile/input_timeline.h"
 #include "platform/scenefile/scene_file_source.h"
 #include "platform/store/file_store.h"
@@ -107,11 +108,14 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
   FileStore::LoadResult loaded = storeFile.load(store);
   if (!loaded.warning.empty()) err << "drift: " << loaded.warning << "\n";
 
+  LocalAdService ads;  // placements outlive every scene, so the service outlives the runtime
   Runtime rt(store);
   if (!source.loadLibrary(rt.materials(), error)) {
     err << "drift: " << error << "\n";
     return kExitBadData;
   }
+  rt.setAds(&ads);
+  rt.setServiceStage(&ads);
   rt.setSceneSource(&source);
   if (!o.input.empty()) rt.setInputStage(&timeline);
   if (sceneIsIndex) {
@@ -142,7 +146,7 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
       saveReported = true;
     }
   }
-  if (o.reportJson) out << buildReport(rt) << "\n";
+  if (o.reportJson) out << buildReport(rt, &ads) << "\n";
   return kExitDone;
 }
 

@@ -4,10 +4,11 @@
 
 #include "core/runtime.h"
 #include "core/text_label.h"
+#include "platform/adservice/local_ad_service.h"
 
 namespace drift {
 
-std::string buildReport(Runtime& rt) {
+std::string buildReport(Runtime& rt, const LocalAdService* ads) {
   nlohmann::ordered_json r;
   r["scene"] = rt.activeBuildIndex();
   r["frames"] = rt.clock().frameCount();
@@ -34,7 +35,12 @@ std::string buildReport(Runtime& rt) {
       materials[name] = nullptr;
   }
   r["materials"] = std::move(materials);
-  r["ads"] = nlohmann::ordered_json::array();
+  auto placements = nlohmann::ordered_json::array();
+  if (ads) {
+    for (const AdRecord& a : ads->records())
+      placements.push_back({{"kind", a.kind}, {"unit", a.unit}, {"state", a.state}});
+  }
+  r["ads"] = std::move(placements);
   return r.dump(1);
 }
 

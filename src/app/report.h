@@ -4,8 +4,10 @@
 namespace drift {
 
 class Runtime;
+class LocalAdService;
 
-// The --report json object: scene, frames, seconds, objects in scene order, store.
-std::string buildReport(Runtime& runtime);
+// The --report json object: scene, frames, seconds, objects in scene order, store, materials,
+// ad placements.
+std::string buildReport(Runtime& runtime, const LocalAdService* ads);
 
 }  // namespace drift

@@ -1,5 +1,17 @@
 #include "app/script_catalog.h"
 
+#include "ads/ad_manager.h"
+#include "camera/camera_move.h"
+#include "camera/follow_character.h"
+#include "camera/garage_camera.h"
+#include "camera/gui_manager.h"
+#include "camera/mini_camera_script.h"
+#include "core/car_lineup.h"
+#include "garage/car_paint_system.h"
+#include "garage/rim_paint_system.h"
+#include "pickups/collect_star.h"
+#include "pickups/player.h"
+#include "pickups/scoring_system.h"
 #include "scoring/drift_manager.h"
 #include "scoring/highscore_get.h"
 #include "track/lap_system.h"
@@ -12,6 +24,18 @@ void registerGameScripts(ScriptRegistry& r) {
   r.add<highscoreget>();
   r.add<lapsystem>();
   r.add<sureManager>();
+  r.add<CameraMove>();
+  r.add<GarageCamera>();
+  r.add<miniCameraScript>();
+  r.add<FollowCharacter>();
+  r.add<GUIManager>();
+  r.add<CarLineup>();
+  r.add<carpaintsystem>();
+  r.add<rimpaintsystem>();
+  r.add<AdManager>();
+  r.add<CollectStar>();
+  r.add<ScoringSystem>();
+  r.add<Player>();
 }
 
 }  // namespace drift

@@ -10,14 +10,19 @@ void CarLineup::describe(TypeBuilder<CarLineup>& t) {
       .op<&CarLineup::chooseCar>("chooseCar");
 }
 
+// A start value outside the line-up (from scene data) wraps to the nearer end, so after a move
+// the index always names a car.
 void CarLineup::nextCar() {
   if (carCount <= 0) return;
-  selectedCarIndex = selectedCarIndex >= carCount - 1 ? 0 : selectedCarIndex + 1;
+  selectedCarIndex =
+      selectedCarIndex < 0 || selectedCarIndex >= carCount - 1 ? 0 : selectedCarIndex + 1;
 }
 
 void CarLineup::previousCar() {
   if (carCount <= 0) return;
-  selectedCarIndex = selectedCarIndex <= 0 ? carCount - 1 : selectedCarIndex - 1;
+  selectedCarIndex = selectedCarIndex <= 0 || selectedCarIndex > carCount - 1
+                         ? carCount - 1
+                         : selectedCarIndex - 1;
 }
 
 void CarLineup::chooseCar() { chosenCarIndex = selectedCarIndex; }

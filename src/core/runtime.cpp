@@ -12,7 +12,8 @@ constexpr double kWakeSlack = 1e-6;
 
 Runtime::Runtime(PersistentStore& store, VehicleSystem* vehicles)
     : store_(store), vehicles_(vehicles ? vehicles : &noVehicles_) {
-  services_ = {&graph_, &clock_, &input_, &store_, this, vehicles_, &diagnostics_, materials_, &gui_, nullptr};
+  services_ = {&graph_,   &clock_,       &input_,    &store_, this,
+               vehicles_, &diagnostics_, materials_, &gui_,   nullptr};
   waiting_.reserve(64);
 }
 
@@ -70,6 +71,7 @@ void Runtime::commitStaged(int buildIndex) {
   scripts_.swap(staged_);
   for (auto& s : scripts_) s->inScene_ = true;
   buildIndex_ = buildIndex;
+  ++sceneSerial_;
 
   for (std::size_t i = 0, n = scripts_.size(); i < n; ++i) scripts_[i]->created();
   hooksOpen_ = true;

@@ -88,6 +88,8 @@ class Runtime final : public SceneLoader, private SceneGraph::Observer {
 
   // SceneLoader: the load waits for the end of the frame.
   int activeBuildIndex() const override { return buildIndex_; }
+  // Counts scene replacements, so a platform stage can tell when to rebuild its world.
+  std::uint64_t sceneSerial() const { return sceneSerial_; }
   void load(int buildIndex) override { pendingLoad_ = buildIndex; }
 
   // Contacts from the physics stage: `bodyEntered(other)` on the live scripts of `object`.
@@ -147,6 +149,7 @@ class Runtime final : public SceneLoader, private SceneGraph::Observer {
   std::uint64_t nextSeq_ = 0;
   bool hooksOpen_ = false;
   int buildIndex_ = -1;
+  std::uint64_t sceneSerial_ = 0;
   std::optional<int> pendingLoad_;
 };
 

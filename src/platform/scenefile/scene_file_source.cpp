@@ -10,9 +10,11 @@
 
 #include "core/audio_source.h"
 #include "core/camera.h"
+#include "core/collider_shape.h"
 #include "core/rigid_body.h"
 #include "core/runtime.h"
 #include "core/text_label.h"
+#include "core/track.h"
 
 namespace drift {
 
@@ -142,31 +144,41 @@ bool readSettings(const json& s, const char* kind, const std::vector<Setting>& s
   for (const auto& [key, value] : s.items()) {
     Place here = at;
     here.field = at.field + "." + key;
-    auto it = std::find_if(settings.begin(), settings.end(), [&](const Setting& x) { return key == x.name; });
+    auto it = std::find_if(settings.begin(), settings.end(),
+                           [&](const Setting& x) { return key == x.name; });
     if (it == settings.end()) {
       std::vector<std::string> names;
       for (const auto& x : settings) names.push_back(x.name);
-      return error = here(std::string("unknown setting of ") + kind + didYouMean(key, names)), false;
+      return error = here(std::string("unknown setting of ") + kind + didYouMean(key, names)),
+             false;
     }
-    if (!it->read(value)) return error = here(std::string("expected ") + it->expected + ", found " + jsonType(value)), false;
+    if (!it->read(value))
+      return error = here(std::string("expected ") + it->expected + ", found " + jsonType(value)),
+             false;
   }
   return true;
 }
 
 Setting number(const char* name, float& dst) {
-  return {name, [&dst](const json& v) { return v.is_number() && (dst = v.get<float>(), true); }, "a number"};
+  return {name, [&dst](const json& v) { return v.is_number() && (dst = v.get<float>(), true); },
+          "a number"};
 }
 Setting integer(const char* name, int& dst) {
-  return {name, [&dst](const json& v) {
-            return v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX &&
-                   (dst = v.get<int>(), true);
-          }, "a 32-bit integer"};
+  return {name,
+          [&dst](const json& v) {
+            return v.is_number_integer() && v.get<long long>() >= INT32_MIN &&
+                   v.get<long long>() <= INT32_MAX && (dst = v.get<int>(), true);
+          },
+          "a 32-bit integer"};
 }
 Setting boolean(const char* name, bool& dst) {
-  return {name, [&dst](const json& v) { return v.is_boolean() && (dst = v.get<bool>(), true); }, "true or false"};
+  return {name, [&dst](const json& v) { return v.is_boolean() && (dst = v.get<bool>(), true); },
+          "true or false"};
 }
 Setting text(const char* name, std::string& dst) {
-  return {name, [&dst](const json& v) { return v.is_string() && (dst = v.get<std::string>(), true); }, "a string"};
+  return {name,
+          [&dst](const json& v) { return v.is_string() && (dst = v.get<std::string>(), true); },
+          "a string"};
 }
 
 bool readCamera(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
@@ -183,8 +195,10 @@ bool readCamera(const json& s, SceneObject o, Runtime& rt, const Place& at, std:
     cam.renderTarget = rt.materials().findTexture(target);
     Place here = at;
     here.field = at.field + ".renderTarget";
-    if (!cam.renderTarget) return error = here("no texture named \"" + target + "\" in the library"), false;
-    if (!cam.renderTarget->renderTarget) return error = here("texture \"" + target + "\" is not a render texture"), false;
+    if (!cam.renderTarget)
+      return error = here("no texture named \"" + target + "\" in the library"), false;
+    if (!cam.renderTarget->renderTarget)
+      return error = here("texture \"" + target + "\" is not a render texture"), false;
   }
   return true;
 }
@@ -201,17 +215,77 @@ bool readRigidBody(const json& s, SceneObject o, Runtime& rt, const Place& at, s
   return true;
 }
 
-bool readAudioSource(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+bool readAudioSource(const json& s, SceneObject o, Runtime& rt, const Place& at,
+                     std::string& error) {
   auto& audio = rt.graph().addComponent<AudioSource>(o);
-  return readSettings(s, AudioSource::kKind, {text("clip", audio.clip), number("volume", audio.volume)}, at, error);
+  return readSettings(s, AudioSource::kKind,
+                      {text("clip", audio.clip), number("volume", audio.volume)}, at, error);
+}
+
+Setting vec3(const char* name, Vec3& dst) {
+  return {name, [&dst](const json& v) { return readVec3(v, dst); }, "[x, y, z] numbers"};
+}
+
+bool readCollider(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+  auto& c = rt.graph().addComponent<ColliderShape>(o);
+  std::string shape = "box";
+  if (!readSettings(s, ColliderShape::kKind,
+                    {text("shape", shape), vec3("center", c.center), vec3("size", c.size),
+                     number("radius", c.radius), number("height", c.height),
+                     boolean("isTrigger", c.isTrigger), number("friction", c.friction),
+                     number("restitution", c.restitution)},
+                    at, error))
+    return false;
+  static const std::vector<std::string> shapes = {"box", "sphere", "capsule"};
+  auto it = std::find(shapes.begin(), shapes.end(), shape);
+  if (it == shapes.end()) {
+    Place here = at;
+    here.field = at.field + ".shape";
+    return error = here("unknown shape \"" + shape + "\"" + didYouMean(shape, shapes)), false;
+  }
+  c.shape = static_cast<ColliderShape::Shape>(it - shapes.begin());
+  if (c.size.x <= 0 || c.size.y <= 0 || c.size.z <= 0 || c.radius <= 0 || c.height <= 0) {
+    Place here = at;
+    here.field = at.field + (c.radius <= 0 ? ".radius" : c.height <= 0 ? ".height" : ".size");
+    return error = here("sizes must be above 0"), false;
+  }
+  return true;
+}
+
+bool readTrack(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+  auto& t = rt.graph().addComponent<Track>(o);
+  Place here = at;
+  here.field = at.field + ".controlPoints";
+  Setting points{"controlPoints",
+                 [&t](const json& v) {
+                   if (!v.is_array()) return false;
+                   for (const json& p : v) {
+                     Vec3 q;
+                     if (!readVec3(p, q)) return false;
+                     t.controlPoints.push_back(q);
+                   }
+                   return true;
+                 },
+                 "a list of [x, y, z] points"};
+  if (!readSettings(
+          s, Track::kKind,
+          {points, number("roadWidth", t.roadWidth), number("barrierHeight", t.barrierHeight),
+           number("barrierThickness", t.barrierThickness), number("sampleSpacing", t.sampleSpacing),
+           number("groundSize", t.groundSize)},
+          at, error))
+    return false;
+  if (t.controlPoints.size() < 4)
+    return error = here("a closed road needs at least 4 points"), false;
+  if (t.roadWidth <= 0 || t.sampleSpacing <= 0)
+    return error = at("roadWidth and sampleSpacing must be above 0"), false;
+  return true;
 }
 
 const std::map<std::string, ComponentReader>& componentReaders() {
   static const std::map<std::string, ComponentReader> readers = {
-      {TextLabel::kKind, readTextLabel},
-      {Camera::kKind, readCamera},
-      {RigidBody::kKind, readRigidBody},
-      {AudioSource::kKind, readAudioSource},
+      {TextLabel::kKind, readTextLabel},    {Camera::kKind, readCamera},
+      {RigidBody::kKind, readRigidBody},    {AudioSource::kKind, readAudioSource},
+      {ColliderShape::kKind, readCollider}, {Track::kKind, readTrack},
   };
   return readers;
 }
@@ -407,16 +481,21 @@ class FileLoader {
       if (n.is_null()) return out = nullptr, true;
       if (!n.is_string()) return error = at("expected a texture name, found " + jsonType(n)), false;
       out = lib.findTexture(n.get<std::string>());
-      if (!out) return error = at("no texture named \"" + n.get<std::string>() + "\" in the library"), false;
+      if (!out)
+        return error = at("no texture named \"" + n.get<std::string>() + "\" in the library"),
+               false;
       return true;
     };
     FieldValue value;
     if (d.kind == FieldKind::Material) {
       Material* m = nullptr;
       if (!v.is_null()) {
-        if (!v.is_string()) return error = at("expected a material name, found " + jsonType(v)), false;
+        if (!v.is_string())
+          return error = at("expected a material name, found " + jsonType(v)), false;
         m = lib.findMaterial(v.get<std::string>());
-        if (!m) return error = at("no material named \"" + v.get<std::string>() + "\" in the library"), false;
+        if (!m)
+          return error = at("no material named \"" + v.get<std::string>() + "\" in the library"),
+                 false;
       }
       value = m;
     } else if (d.kind == FieldKind::Texture) {
@@ -424,7 +503,8 @@ class FileLoader {
       if (!texture(v, t)) return false;
       value = t;
     } else {
-      if (!v.is_array()) return error = at("expected a list of texture names, found " + jsonType(v)), false;
+      if (!v.is_array())
+        return error = at("expected a list of texture names, found " + jsonType(v)), false;
       std::vector<Texture*> list;
       for (const json& n : v) {
         Texture* t;
@@ -584,56 +664,68 @@ bool SceneFileSource::loadLibrary(MaterialLibrary& library, std::string& error) 
   json root;
   if (!parseJson(path, root, error)) return false;
   Place at{path, {}, {}, {}};
-  if (!root.is_object()) return error = at("expected {\"textures\": {...}, \"materials\": {...}}"), false;
+  if (!root.is_object())
+    return error = at("expected {\"textures\": {...}, \"materials\": {...}}"), false;
   for (const auto& [key, value] : root.items())
     if (key != "textures" && key != "materials")
-      return error = at("unknown key \"" + key + "\"" + didYouMean(key, {"textures", "materials"})), false;
+      return error = at("unknown key \"" + key + "\"" + didYouMean(key, {"textures", "materials"})),
+             false;
   auto color = [](const json& v, Color& c) {
     if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return false;
     for (const auto& x : v)
       if (!x.is_number()) return false;
-    c = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+    c = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+         v.size() == 4 ? v[3].get<float>() : 1.0f};
     return true;
   };
   if (auto t = root.find("textures"); t != root.end()) {
-    if (!t->is_object()) return error = at("\"textures\": expected an object of NAME: {settings}"), false;
+    if (!t->is_object())
+      return error = at("\"textures\": expected an object of NAME: {settings}"), false;
     for (const auto& [name, s] : t->items()) {
       Place here{path, {}, {}, {}};
       here.object = "texture " + name;
       here.field.clear();
-      if (!s.is_object()) return error = here("expected {\"color\": [r, g, b]} or {\"file\": PNG}"), false;
+      if (!s.is_object())
+        return error = here("expected {\"color\": [r, g, b]} or {\"file\": PNG}"), false;
       Texture& tex = library.texture(name);
       for (const auto& [key, v] : s.items()) {
         here.field = key;
         if (key == "color") {
-          if (!color(v, tex.color)) return error = here("expected [r, g, b] or [r, g, b, a] numbers"), false;
+          if (!color(v, tex.color))
+            return error = here("expected [r, g, b] or [r, g, b, a] numbers"), false;
         } else if (key == "file") {
           if (!v.is_string()) return error = here("expected a file under assets/"), false;
           tex.file = v.get<std::string>();
         } else if (key == "renderTarget") {
-          if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
-              v[0].get<int>() < 1 || v[1].get<int>() < 1 || v[0].get<int>() > 4096 || v[1].get<int>() > 4096)
+          if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() ||
+              !v[1].is_number_integer() || v[0].get<int>() < 1 || v[1].get<int>() < 1 ||
+              v[0].get<int>() > 4096 || v[1].get<int>() > 4096)
             return error = here("expected [width, height] in pixels"), false;
           tex.renderTarget = true;
           tex.width = v[0].get<int>();
           tex.height = v[1].get<int>();
         } else {
-          return error = here("unknown setting" + didYouMean(key, {"color", "file", "renderTarget"})), false;
+          return error =
+                     here("unknown setting" + didYouMean(key, {"color", "file", "renderTarget"})),
+                 false;
         }
       }
     }
   }
   if (auto m = root.find("materials"); m != root.end()) {
-    if (!m->is_object()) return error = at("\"materials\": expected an object of NAME: {settings}"), false;
+    if (!m->is_object())
+      return error = at("\"materials\": expected an object of NAME: {settings}"), false;
     for (const auto& [name, s] : m->items()) {
       Place here{path, {}, {}, {}};
       here.object = "material " + name;
-      if (!s.is_object()) return error = here("expected {\"texture\": NAME, \"color\": [r, g, b]}"), false;
+      if (!s.is_object())
+        return error = here("expected {\"texture\": NAME, \"color\": [r, g, b]}"), false;
       Material& mat = library.material(name);
       for (const auto& [key, v] : s.items()) {
         here.field = key;
         if (key == "color") {
-          if (!color(v, mat.color)) return error = here("expected [r, g, b] or [r, g, b, a] numbers"), false;
+          if (!color(v, mat.color))
+            return error = here("expected [r, g, b] or [r, g, b, a] numbers"), false;
         } else if (key == "texture") {
           if (v.is_null()) {
             mat.setMainTexture(nullptr);

@@ -1,0 +1,265 @@
+#include "platform/adservice/local_ad_service.h"
+
+#include "core/runtime.h"
+
+namespace drift {
+
+namespace {
+
+// Game time is a sum of float steps; a delay of 0.25 s at 60 steps a second must land on the
+// 15th step even when the sum comes out a hair short.
+constexpr double kDelaySlack = 1e-6;
+
+enum class AdState { Idle, Requested, Loaded, Shown, Failed, Closed };
+
+const char* stateName(AdState s) {
+  switch (s) {
+    case AdState::Idle:  // made but not yet loaded: listed as requested
+    case AdState::Requested:
+      return "requested";
+    case AdState::Loaded:
+      return "loaded";
+    case AdState::Shown:
+      return "shown";
+    case AdState::Failed:
+      return "failed";
+    case AdState::Closed:
+      return "closed";
+  }
+  return "requested";
+}
+
+}  // namespace
+
+class LocalAdService::Placement {
+ public:
+  Placement(LocalAdService& service, const void* face, bool fullScreen, bool rewarded)
+      : service_(service), face_(face), fullScreen_(fullScreen), rewarded_(rewarded) {}
+  virtual ~Placement() = default;
+
+  // Starts a fresh fetch, unless one is in flight or the ad is on screen.
+  void startLoad() {
+    if (state_ == AdState::Requested || state_ == AdState::Shown) return;
+    waited_ = 0;
+    landed_ = false;
+    set(AdState::Requested);
+  }
+
+  // Only a loaded full-screen ad can be shown; it goes on top of anything already showing.
+  void show() {
+    if (!fullScreen_ || state_ != AdState::Loaded) return;
+    shownOrder_ = ++service_.showCount_;
+    set(AdState::Shown);
+  }
+
+  // One step of a fetch in flight. True when it loaded now and has an event to raise.
+  bool advance(double step, double delay) {
+    if (state_ != AdState::Requested) return false;
+    waited_ += step;
+    if (waited_ + kDelaySlack < delay) return false;
+    if (service_.records_[index_].unit.empty()) {
+      set(AdState::Failed);
+      return false;
+    }
+    set(AdState::Loaded);
+    if (!fullScreen_) {
+      // A banner shows in its strip as soon as it arrives.
+      shownOrder_ = ++service_.showCount_;
+      set(AdState::Shown);
+      return false;
+    }
+    landed_ = true;
+    return true;
+  }
+
+  // Raises `loaded` if this placement landed in this frame's fetch step and was not reloaded
+  // since by an earlier handler.
+  void raiseIfLanded() {
+    if (!landed_) return;
+    landed_ = false;
+    raiseLoaded();
+  }
+
+  void close() { set(AdState::Closed); }
+
+  // Marks the reward paid; true the first time only.
+  bool payOnce() {
+    if (!rewarded_ || paid_) return false;
+    paid_ = true;
+    return true;
+  }
+
+  virtual void raiseLoaded() {}
+  virtual void raiseReward(const AdReward&) {}
+  virtual AdRect rect(int /*screenWidth*/, int /*screenHeight*/) const { return {}; }
+
+  AdState state() const { return state_; }
+  bool fullScreen() const { return fullScreen_; }
+  std::uint64_t shownOrder() const { return shownOrder_; }
+  const void* face() const { return face_; }
+  void setIndex(std::size_t index) { index_ = index; }
+
+ private:
+  void set(AdState s) {
+    state_ = s;
+    service_.records_[index_].state = stateName(s);
+  }
+
+  LocalAdService& service_;
+  const void* face_;  // the interface pointer the game holds, also the events' sender
+  bool fullScreen_;
+  bool rewarded_;
+  std::size_t index_ = 0;
+  AdState state_ = AdState::Idle;
+  double waited_ = 0;
+  bool landed_ = false;
+  bool paid_ = false;
+  std::uint64_t shownOrder_ = 0;
+};
+
+namespace {
+
+class LocalBanner final : public BannerPlacement, public LocalAdService::Placement {
+ public:
+  LocalBanner(LocalAdService& service, AdSize size, AdPosition position)
+      : Placement(service, static_cast<BannerPlacement*>(this), false, false),
+        size_(size),
+        position_(position) {}
+
+  void load(const AdFetchRequest&) override { startLoad(); }
+
+  AdRect rect(int screenWidth, int screenHeight) const override {
+    const int y = position_ == AdPosition::Top ? 0 : screenHeight - size_.height;
+    return {(screenWidth - size_.width) / 2, y, size_.width, size_.height};
+  }
+
+ private:
+  AdSize size_;
+  AdPosition position_;
+};
+
+class LocalInterstitial final : public InterstitialPlacement, public LocalAdService::Placement {
+ public:
+  explicit LocalInterstitial(LocalAdService& service)
+      : Placement(service, static_cast<InterstitialPlacement*>(this), true, false) {}
+
+  void load(const AdFetchRequest&) override { startLoad(); }
+  void show() override { Placement::show(); }
+  void raiseLoaded() override {
+    loaded.invoke(static_cast<InterstitialPlacement*>(this), AdEventArgs{});
+  }
+};
+
+class LocalRewarded final : public RewardedPlacement, public LocalAdService::Placement {
+ public:
+  explicit LocalRewarded(LocalAdService& service)
+      : Placement(service, static_cast<RewardedPlacement*>(this), true, true) {}
+
+  void load(const AdFetchRequest&) override { startLoad(); }
+  void show() override { Placement::show(); }
+  void raiseLoaded() override {
+    loaded.invoke(static_cast<RewardedPlacement*>(this), AdEventArgs{});
+  }
+  void raiseReward(const AdReward& reward) override {
+    earnedReward.invoke(static_cast<RewardedPlacement*>(this), reward);
+  }
+};
+
+}  // namespace
+
+LocalAdService::LocalAdService() = default;
+LocalAdService::~LocalAdService() = default;
+
+void LocalAdService::initialize(const std::string& applicationId) {
+  applicationId_ = applicationId;
+  ++initializeCount_;
+}
+
+template <class P>
+P* LocalAdService::adopt(std::unique_ptr<P> placement, const char* kind, const std::string& unit) {
+  P* p = placement.get();
+  p->setIndex(records_.size());
+  records_.push_back({kind, unit, stateName(AdState::Idle)});
+  placements_.push_back(std::move(placement));
+  return p;
+}
+
+BannerPlacement* LocalAdService::createBanner(const std::string& adUnitId, AdSize size,
+                                              AdPosition position) {
+  return adopt(std::make_unique<LocalBanner>(*this, size, position), "banner", adUnitId);
+}
+
+InterstitialPlacement* LocalAdService::createInterstitial(const std::string& adUnitId) {
+  return adopt(std::make_unique<LocalInterstitial>(*this), "interstitial", adUnitId);
+}
+
+RewardedPlacement* LocalAdService::createRewarded(const std::string& adUnitId) {
+  return adopt(std::make_unique<LocalRewarded>(*this), "rewarded", adUnitId);
+}
+
+void LocalAdService::run(Runtime& runtime) {
+  const double step = runtime.clock().deltaTime();
+  const double delay = loadDelaySeconds;
+  // Placements made by a handler below wait for the next frame.
+  const std::size_t n = placements_.size();
+  bool anyLanded = false;
+  for (std::size_t i = 0; i < n; ++i) anyLanded |= placements_[i]->advance(step, delay);
+  if (!anyLanded) return;
+  // Every fetch of this frame lands before any handler runs, so a handler sees them all loaded.
+  for (std::size_t i = 0; i < n; ++i) placements_[i]->raiseIfLanded();
+}
+
+bool LocalAdService::closeShown() {
+  std::optional<std::size_t> top = topShown(true);
+  if (!top) return false;
+  placements_[*top]->close();
+  return true;
+}
+
+bool LocalAdService::watchToEnd() {
+  std::optional<std::size_t> top = topShown(true);
+  if (!top || !placements_[*top]->payOnce()) return false;
+  placements_[*top]->raiseReward(AdReward{kRewardType, kRewardAmount});
+  return true;
+}
+
+std::optional<std::size_t> LocalAdService::topShown(bool fullScreen) const {
+  std::optional<std::size_t> top;
+  std::uint64_t order = 0;
+  for (std::size_t i = 0; i < placements_.size(); ++i) {
+    const Placement& p = *placements_[i];
+    if (p.fullScreen() == fullScreen && p.state() == AdState::Shown && p.shownOrder() > order) {
+      order = p.shownOrder();
+      top = i;
+    }
+  }
+  return top;
+}
+
+std::optional<std::size_t> LocalAdService::bannerOnTop() const { return topShown(false); }
+
+std::optional<AdRect> LocalAdService::bannerRect(int screenWidth, int screenHeight) const {
+  std::optional<std::size_t> top = topShown(false);
+  if (!top) return std::nullopt;
+  return placements_[*top]->rect(screenWidth, screenHeight);
+}
+
+std::optional<std::size_t> LocalAdService::fullScreenOnTop() const { return topShown(true); }
+
+std::optional<std::size_t> LocalAdService::find(const void* face) const {
+  for (std::size_t i = 0; i < placements_.size(); ++i)
+    if (face && placements_[i]->face() == face) return i;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> LocalAdService::indexOf(const BannerPlacement* placement) const {
+  return find(placement);
+}
+std::optional<std::size_t> LocalAdService::indexOf(const InterstitialPlacement* placement) const {
+  return find(placement);
+}
+std::optional<std::size_t> LocalAdService::indexOf(const RewardedPlacement* placement) const {
+  return find(placement);
+}
+
+}  // namespace drift
