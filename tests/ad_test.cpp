@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,28 +13,8 @@
 #include "core/runtime.h"
 #include "core/script_registry.h"
 #include "platform/adservice/local_ad_service.h"
+#include "support/allocation_counter.h"
 #include "support/scene_builder.h"
-
-// Counted so a test can show that the service's frame step allocates nothing.
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-
-// Our delete frees what our new took from malloc; inlined into the callers, the compiler would
-// only see a free of a new'd pointer.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace drift {
 namespace {
@@ -515,9 +492,9 @@ TEST(LocalAdService, FetchStepAllocatesNothingOncePlacementsExist) {
   m.RequestInterstitial();
   m.RequestRewarded();
   rig.frames(1);  // warm-up
-  const long long before = gAllocations.load();
+  const long long before = test::allocationCount();
   rig.framesPastDelay();
-  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_EQ(test::allocationCount() - before, 0);
   // The frames did land the ads, so the step was not idle.
   EXPECT_EQ(rows(rig.ads), (std::vector<Row>{{"banner", kBanner, "shown"},
                                              {"interstitial", kInterstitial, "shown"},

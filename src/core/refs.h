@@ -25,6 +25,22 @@ class Ref {
 
 using LabelRef = Ref<TextLabel>;
 
+// A reference to another object's script known only by its type name, for a script that keeps
+// such a reference without calling it, so it needs no other script's header.
+class ScriptRef {
+ public:
+  ScriptRef() = default;
+  ScriptRef(SceneObject object, std::string_view typeName)
+      : object_(object), ptr_(object.script(typeName)) {}
+  SceneScript* get() const { return object_.present() ? ptr_ : nullptr; }
+  bool present() const { return get() != nullptr; }
+  SceneObject object() const { return object_; }
+
+ private:
+  SceneObject object_;
+  SceneScript* ptr_ = nullptr;
+};
+
 // Sets a label's text; does nothing when the label is absent.
 inline void setText(const LabelRef& label, std::string_view text) {
   if (TextLabel* l = label.get()) l->setText(text);

@@ -18,12 +18,24 @@
 
 namespace drift {
 
-enum class FieldKind { Int, Float, Bool, Text, Object, ObjectList, Ref, Material, Texture, TextureList };
+enum class FieldKind {
+  Int,
+  Float,
+  Bool,
+  Text,
+  Object,
+  ObjectList,
+  Ref,
+  Material,
+  Texture,
+  TextureList
+};
 
 const char* fieldKindName(FieldKind kind);
 
-using FieldValue = std::variant<std::int32_t, float, bool, std::string, SceneObject,
-                                std::vector<SceneObject>, Material*, Texture*, std::vector<Texture*>>;
+using FieldValue =
+    std::variant<std::int32_t, float, bool, std::string, SceneObject, std::vector<SceneObject>,
+                 Material*, Texture*, std::vector<Texture*>>;
 
 struct FieldDesc {
   std::string name;
@@ -122,6 +134,16 @@ class TypeBuilder {
     if constexpr (FieldTraits<M>::kind == FieldKind::Ref) d.refKind = FieldTraits<M>::refKind();
     d.assign = [member](SceneScript& s, const FieldValue& v) {
       FieldTraits<M>::assign(static_cast<T&>(s).*member, v);
+    };
+    type_.fields.push_back(std::move(d));
+    return *this;
+  }
+
+  // A reference to a script of type `scriptType` on another object.
+  TypeBuilder& field(const char* name, ScriptRef T::*member, const char* scriptType) {
+    FieldDesc d{name, FieldKind::Ref, scriptType, {}};
+    d.assign = [member, scriptType](SceneScript& s, const FieldValue& v) {
+      static_cast<T&>(s).*member = ScriptRef(std::get<SceneObject>(v), scriptType);
     };
     type_.fields.push_back(std::move(d));
     return *this;

@@ -2,7 +2,6 @@
 
 #include "core/persistent_store.h"
 #include "core/text_label.h"
-#include "track/lap_system.h"
 
 namespace drift {
 
@@ -39,7 +38,7 @@ void driftManager::describe(TypeBuilder<driftManager>& t) {
       .field("highscore", &driftManager::highscore)
       .field("highscoretext", &driftManager::highscoretext)
       .field("finishtotalscore", &driftManager::finishtotalscore)
-      .field("lpsystem", &driftManager::lpsystem)
+      .field("lpsystem", &driftManager::lpsystem, "lapsystem")
       .op<&driftManager::m_totalScore>("m_totalScore")
       .op<&driftManager::starcountfunction>("starcountfunction");
 }

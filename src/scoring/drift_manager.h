@@ -18,8 +18,6 @@
 
 namespace drift {
 
-class lapsystem;
-
 class driftManager final : public SceneScript {
  public:
   static constexpr const char* kTypeName = "driftManager";
@@ -58,7 +56,7 @@ class driftManager final : public SceneScript {
   std::int32_t highscore = 0;
   LabelRef highscoretext;     // "HighText"
   LabelRef finishtotalscore;  // total on the results panel
-  Ref<lapsystem> lpsystem;    // kept for the scene data; nothing reads it
+  ScriptRef lpsystem;         // kept for the scene data; nothing reads it
 };
 
 }  // namespace drift

@@ -4,7 +4,6 @@
 #include "core/scene_loader.h"
 #include "core/text_label.h"
 #include "track/seconds_text.h"
-#include "track/sure_manager.h"
 
 namespace drift {
 
@@ -44,7 +43,7 @@ void lapsystem::describe(TypeBuilder<lapsystem>& t) {
       .field("chpoint9", &lapsystem::chpoint9)
       .field("chpoint10", &lapsystem::chpoint10)
       .field("Gameon", &lapsystem::Gameon)
-      .field("smanager", &lapsystem::smanager)
+      .field("smanager", &lapsystem::smanager, "sureManager")
       .op<&lapsystem::finished>("finished")
       .op<&lapsystem::startCountfix>("countfix");
 }

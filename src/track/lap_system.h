@@ -16,8 +16,6 @@
 
 namespace drift {
 
-class sureManager;
-
 class lapsystem final : public SceneScript {
  public:
   static constexpr const char* kTypeName = "lapsystem";
@@ -54,7 +52,7 @@ class lapsystem final : public SceneScript {
   SceneObject chpoint1, chpoint2, chpoint3, chpoint4, chpoint5;
   SceneObject chpoint6, chpoint7, chpoint8, chpoint9, chpoint10;
   bool Gameon = false;
-  Ref<sureManager> smanager;  // kept for the scene data; nothing reads it
+  ScriptRef smanager;  // kept for the scene data; nothing reads it
 
  private:
   SceneObject& checkpoint(int k);  // chpoint1 … chpoint10

@@ -3,7 +3,6 @@
 #include "core/frame_clock.h"
 #include "core/scene_loader.h"
 #include "core/text_label.h"
-#include "track/lap_system.h"
 #include "track/seconds_text.h"
 
 namespace drift {
@@ -13,14 +12,14 @@ void sureManager::describe(TypeBuilder<sureManager>& t) {
       .field("finalPanel", &sureManager::finalPanel)
       .field("SURE", &sureManager::SURE)
       .field("MiniMap", &sureManager::MiniMap)
-      .field("lpsystem", &sureManager::lpsystem)
+      .field("lpsystem", &sureManager::lpsystem, "lapsystem")
       .field("gameison", &sureManager::gameison)
       .op<&sureManager::GoBack>("GoBack");
 }
 
 void sureManager::started() {
   gameison = true;
-  lpsystem = Ref<lapsystem>(findWithTag("Player"));
+  lpsystem = ScriptRef(findWithTag("Player"), "lapsystem");
 }
 
 void sureManager::tick() {

@@ -9,8 +9,6 @@
 
 namespace drift {
 
-class lapsystem;
-
 class sureManager final : public SceneScript {
  public:
   static constexpr const char* kTypeName = "sureManager";
@@ -27,8 +25,8 @@ class sureManager final : public SceneScript {
   SceneObject finalPanel;
   SceneObject SURE;
   SceneObject MiniMap;
-  Ref<lapsystem> lpsystem;  // the Player's controller, taken at start; nothing reads it
-  bool gameison = false;    // true until the end switch has run
+  ScriptRef lpsystem;     // the Player's controller, taken at start; nothing reads it
+  bool gameison = false;  // true until the end switch has run
 };
 
 }  // namespace drift
