@@ -31,6 +31,8 @@ TEST(SecondsText, SevenDigitsThenWholeHalfUp) {
       {0.04f, "0"},
       {999999.5f, "1000000"},
       {99.99996f, "100"},
+      {9999999.0f, "9999999"},      // the last value of the integer path
+      {10000000.0f, "10000000"},    // the first of the digit-string path
       {123456789.0f, "123456800"},  // only seven digits survive
       {-2.5f, "-3"},
       {-0.4f, "0"},

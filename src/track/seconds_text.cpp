@@ -1,5 +1,6 @@
 #include "track/seconds_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -29,9 +30,38 @@ bool incrementDigits(char* first, char* last) {
   return true;
 }
 
+// Below ten million a float times the power of ten that leaves seven whole digits needs at most
+// 24 + 20 bits, so the double product is exact and the rounding can be done in integers. This
+// runs in every frame; the digit-string path below covers the rest.
+bool roundedWholeFast(double a, std::uint64_t& out) {
+  if (!(a < 1e7)) return false;
+  if (a < 0.1) {  // seven digits still leave it below 0.1
+    out = 0;
+    return true;
+  }
+  int k = 7;  // 10^k scales the value to seven whole digits
+  for (double bound = 1; a >= bound && k > 0; bound *= 10) --k;
+  std::uint64_t scale = 1;
+  for (int i = 0; i < k; ++i) scale *= 10;
+  const auto r = static_cast<std::uint64_t>(std::floor(a * static_cast<double>(scale) + 0.5));
+  if (a < 1) {  // the seven digits are all fractional: r / 10^7
+    out = r >= 5000000 ? 1 : 0;
+    return true;
+  }
+  out = r / scale + ((r % scale) * 2 >= scale && scale > 1 ? 1 : 0);
+  return true;
+}
+
 }  // namespace
 
 SecondsText::SecondsText(float seconds) {
+  std::uint64_t fast;
+  if (std::isfinite(seconds) && roundedWholeFast(std::fabs(static_cast<double>(seconds)), fast)) {
+    if (seconds < 0 && fast != 0) text_[size_++] = '-';
+    char* end = std::to_chars(text_ + size_, text_ + kCapacity, fast).ptr;
+    size_ = static_cast<std::size_t>(end - text_);
+    return;
+  }
   if (std::isnan(seconds)) {
     copy(text_, size_, "NaN");
     return;
