@@ -160,3 +160,30 @@ TEST(DriftCommandTest, BannerIsOnlyRequestedUntilItLoads) {
 
 }  // namespace
 }  // namespace drift
+
+namespace drift {
+namespace {
+
+TEST(DriftCommandTest, AutopilotRunsRepeatAndReplayByteForByte) {
+  TempDir dir;
+  const std::string common = " --headless --report json --store ";
+  auto first = runDrift("--scene 5 --autopilot --record " + dir.file("run.replay") + common + dir.file("a"));
+  ASSERT_EQ(first.status, 0) << first.err;
+  auto second = runDrift("--scene 5 --autopilot" + common + dir.file("b"));
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(first.out, second.out);
+  auto replay = runDrift("--replay " + dir.file("run.replay") + common + dir.file("c"));
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(first.out, replay.out);
+
+  // The run ended with the results, and a second run on the same store starts from that best.
+  json report = json::parse(first.out);
+  EXPECT_EQ(objectNamed(report, "Final Game")["active"], true);
+  const int best = report["store"]["highscore"];
+  EXPECT_GT(best, 0);
+  auto again = runDrift("--scene 5 --headless --frames 2 --report json --store " + dir.file("a"));
+  EXPECT_EQ(objectNamed(json::parse(again.out), "HighText")["text"], "HighScore: " + std::to_string(best));
+}
+
+}  // namespace
+}  // namespace drift

@@ -12,14 +12,62 @@ import pathlib
 
 SCENES = pathlib.Path(__file__).resolve().parent.parent / "assets" / "scenes"
 
+# Centre lines as control points (x, z) of a closed curve, in driving order. Each track has its
+# own length and corner mix; tracks 2 and 4 hold a hairpin.
 TRACKS = [
-    # file, ring radius, ring stretch along z
-    ("track1.json", 60.0, 1.0),
-    ("track2.json", 80.0, 1.4),
-    ("track3.json", 70.0, 0.7),
-    ("track4.json", 90.0, 1.2),
-    ("track5.json", 55.0, 1.8),
+    ("track1.json", "Oval", [(0, -120), (70, -110), (110, -60), (115, 20), (95, 90), (30, 125),
+                             (-40, 120), (-100, 80), (-115, 0), (-95, -75), (-50, -115)]),
+    ("track2.json", "Hairpin Hill", [(0, -150), (80, -150), (130, -110), (135, -40), (100, 10),
+                                     (40, 30), (20, 70), (60, 110), (110, 130), (125, 170),
+                                     (85, 200), (20, 190), (-40, 150), (-90, 90), (-120, 0),
+                                     (-100, -90), (-60, -140)]),
+    ("track3.json", "Esses", [(0, -100), (60, -95), (90, -55), (70, -10), (100, 35), (80, 85),
+                              (20, 100), (-20, 60), (-60, 95), (-110, 70), (-105, 10),
+                              (-70, -25), (-95, -70), (-55, -105)]),
+    ("track4.json", "Long Pin", [(0, -200), (60, -195), (95, -150), (100, -60), (100, 40),
+                                 (95, 140), (70, 190), (30, 205), (0, 175), (20, 120), (25, 40),
+                                 (10, -40), (-30, -60), (-60, -20), (-70, 80), (-90, 150),
+                                 (-120, 110), (-125, -60), (-100, -160), (-55, -200)]),
+    ("track5.json", "Lake Loop", [(0, -90), (55, -85), (95, -45), (90, 10), (50, 30), (45, 75),
+                                  (80, 115), (50, 155), (-5, 150), (-40, 110), (-90, 100),
+                                  (-115, 50), (-100, -10), (-110, -60), (-60, -95)]),
 ]
+ROAD_WIDTH = 14.0
+# Stretch of each layout along x and z, so that laps run about a minute and a half.
+SCALE = {"track1.json": (1.5, 1.5), "track2.json": (1.15, 1.1), "track3.json": (1.6, 1.6),
+         "track4.json": (1.6, 1.05), "track5.json": (1.5, 1.4)}
+
+
+def catmull(points, t):
+    n = len(points)
+    i = math.floor(t)
+    u = t - i
+    p0, p1, p2, p3 = (points[(i + k) % n] for k in (-1, 0, 1, 2))
+    def c(a, b, cc, d):
+        return 0.5 * (2 * b + (-a + cc) * u + (2 * a - 5 * b + 4 * cc - d) * u * u
+                      + (-a + 3 * b - 3 * cc + d) * u * u * u)
+    return (c(p0[0], p1[0], p2[0], p3[0]), c(p0[1], p1[1], p2[1], p3[1]))
+
+
+def centre_line(points, fine=64):
+    """Dense samples of the closed curve with their running arc length."""
+    pts = [catmull(points, i / fine) for i in range(len(points) * fine + 1)]
+    lengths = [0.0]
+    for a, b in zip(pts, pts[1:]):
+        lengths.append(lengths[-1] + math.dist(a, b))
+    return pts, lengths
+
+
+def at_length(pts, lengths, s):
+    """Point and heading (degrees, 0 along +z, clockwise seen from above) at arc length s."""
+    s %= lengths[-1]
+    for i in range(1, len(lengths)):
+        if lengths[i] >= s:
+            a, b = pts[i - 1], pts[i]
+            f = (s - lengths[i - 1]) / max(lengths[i] - lengths[i - 1], 1e-9)
+            p = (a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f)
+            return p, math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+    return pts[-1], 0.0
 
 AD_IDS = {
     "AndroidAdsID": "drift-local-app",
@@ -120,16 +168,29 @@ def star_park():
     return {"objects": objects}
 
 
-def track(radius, stretch):
-    def marker(i):
-        return [round(radius * math.sin(math.radians(i * 36.0)), 3), 0.0,
-                round(radius * stretch * math.cos(math.radians(i * 36.0)), 3)]
+def gate(name, position, heading, active=True):
+    return obj(name, "points", active=active, position=[round(position[0], 3), 0.0, round(position[1], 3)],
+               rotation=[0.0, round(heading, 3), 0.0],
+               components={"Collider": {"shape": "box", "size": [ROAD_WIDTH + 4, 4.0, 1.0], "center": [0, 2.0, 0],
+                                        "isTrigger": True}})
 
+
+def track(title, points):
+    pts, lengths = centre_line(points)
+    total = lengths[-1]
+    start, start_heading = at_length(pts, lengths, 0.0)
+    car, car_heading = at_length(pts, lengths, -12.0)  # behind the start gate
+    extent = max(max(abs(x), abs(z)) for x, z in points) + 40
     o = [
-        obj("Car", "Player", position=marker(0),
-            scripts=[script("lapsystem", smanager=ref("Countdown", "sureManager"))]),
+        obj("Track", components={"Track": {"controlPoints": [[x, 0.0, z] for x, z in points], "roadWidth": ROAD_WIDTH,
+                                           "groundSize": round(extent * 2.5, 1)}}),
+        obj("Car", "Player", position=[round(car[0], 3), 0.6, round(car[1], 3)], rotation=[0.0, round(car_heading, 3), 0.0],
+            components={"RigidBody": {"mass": 1250}, "Collider": {"shape": "box", "size": [1.75, 0.9, 4.3], "center": [0, 0.6, 0]}},
+            scripts=[script("Car", isPlayer=True, minimumImpact=5.0),
+                     script("lapsystem", smanager=ref("Countdown", "sureManager"))]),
         orbit_camera(),
         obj("Hud"),
+        obj("TrackName", parent="Hud", components=label(title, 28)),
         obj("DriftScore", parent="Hud", active=False, components=label("DRIFTING!\n0", 40)),
         obj("TotalScore", parent="Hud", components=label("TOTAL SKOR\n0", 28)),
         obj("DriftMessage", parent="Hud", active=False, components=label("", 32)),
@@ -157,15 +218,16 @@ def track(radius, stretch):
     o += [
         obj("TimeUp", active=False),
         obj("TimeUpText", parent="TimeUp", components=label("TIME UP!", 48)),
-        obj("MiniMapCamera", position=[0.0, 120.0, 0.0], rotation=[90.0, 0.0, 0.0],
-            components={"Camera": {"orthographic": True, "orthographicSize": radius * 1.2,
+        obj("MiniMapCamera", position=[0.0, 150.0, 0.0], rotation=[90.0, 0.0, 0.0],
+            components={"Camera": {"orthographic": True, "orthographicSize": round(extent, 1),
                                    "renderTarget": "MiniMapTexture"}},
             scripts=[script("miniCameraScript", MiniMapTarget="Car"),
                      script("GUIManager", MiniMapTexture="MiniMapTexture", MiniMapMaterial="MiniMapMaterial")]),
-        obj("startpoint", "points", position=marker(0)),
+        gate("startpoint", start, start_heading),
     ]
     for k in range(1, 11):
-        o.append(obj(f"Point{k}", "points", position=marker(k if k < 10 else 9.5)))
+        p, h = at_length(pts, lengths, total * k / 11.0)
+        o.append(gate(f"Point{k}", p, h))
     return {"objects": o}
 
 
@@ -177,8 +239,9 @@ def main():
     write("garage.json", garage())
     write("track_select.json", track_select())
     write("star_park.json", star_park())
-    for name, radius, stretch in TRACKS:
-        write(name, track(radius, stretch))
+    for name, title, points in TRACKS:
+        sx, sz = SCALE[name]
+        write(name, track(title, [(round(x * sx, 2), round(z * sz, 2)) for x, z in points]))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "app/game.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -12,13 +13,29 @@
 #include "platform/adservice/local_ad_service.h"
 #include "platform/scenefile/input_timeline.h"
 #include "platform/scenefile/scene_file_source.h"
+#include "platform/physics/physics_world.h"
+#include "platform/scenefile/car_data.h"
 #include "platform/store/file_store.h"
+#include "track/lap_system.h"
+#include "track/sure_manager.h"
+#include "vehicle/vehicle_package.h"
 
 namespace drift {
 
 std::string assetDir() {
   const char* env = std::getenv("DRIFT_ASSETS");
   return env && *env ? std::string(env) : std::string(DRIFT_ASSET_DIR);
+}
+
+bool loadCarCatalog(const std::string& assets, std::vector<CarParams>& cars, std::string& error) {
+  constexpr int kLineup = 20;
+  cars.assign(kLineup, CarParams{});
+  for (int i = 0; i < kLineup; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/cars/car%02d.json", i);
+    if (!loadCarParams(assets + name, cars[static_cast<std::size_t>(i)], error)) return false;
+  }
+  return true;
 }
 
 namespace {
@@ -28,9 +45,38 @@ bool parseIndex(const std::string& s, int& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// Watches for the end of a run: the lap controller's results panel or the countdown's final
+// panel showing.
+class RunEnd {
+ public:
+  explicit RunEnd(Runtime& rt) : rt_(rt) {}
+  bool ended() {
+    if (endedAt_ < 0 && shown()) endedAt_ = rt_.clock().time();
+    return endedAt_ >= 0;
+  }
+  double endedAt() const { return endedAt_; }
+
+ private:
+  bool shown() const {
+    for (const auto& s : rt_.scripts()) {
+      if (auto* lap = dynamic_cast<const lapsystem*>(s.get()); lap && lap->FinishObj.activeSelf()) return true;
+      if (auto* sure = dynamic_cast<const sureManager*>(s.get()); sure && sure->finalPanel.activeSelf()) return true;
+    }
+    return false;
+  }
+  Runtime& rt_;
+  double endedAt_ = -1;
+};
+
 int checkAll(SceneFileSource& source, std::ostream& out, std::ostream& err) {
   PersistentStore store;
   int bad = 0;
+  std::vector<CarParams> cars;
+  std::string carError;
+  if (!loadCarCatalog(assetDir(), cars, carError)) {
+    err << "drift: " << carError << "\n";
+    ++bad;
+  }
   for (int i = 0; i < source.sceneCount(); ++i) {
     Runtime rt(store);
     std::string error;
@@ -61,14 +107,9 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
     out << "drift " << DRIFT_VERSION << "\n";
     return kExitDone;
   }
-  for (auto [given, name] : {std::pair{!o.record.empty(), "--record"},
-                             {!o.replay.empty(), "--replay"},
-                             {!o.screenshot.empty(), "--screenshot"},
-                             {o.autopilot, "--autopilot"}}) {
-    if (given) {
-      err << "drift: " << name << " is not available in this build yet\n";
-      return kExitBadCommandLine;
-    }
+  if (!o.screenshot.empty()) {
+    err << "drift: --screenshot is not available in this build yet\n";
+    return kExitBadCommandLine;
   }
 
   ScriptRegistry registry;
@@ -81,24 +122,43 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
   }
   if (o.check) return checkAll(source, out, err);
 
+  // A replay brings its own inputs, time steps, scene and driver.
+  InputTimeline timeline;
+  const std::string& inputFile = o.replay.empty() ? o.input : o.replay;
+  if (!inputFile.empty() && !timeline.load(inputFile, registry, error)) {
+    err << "drift: " << error << "\n";
+    return kExitBadData;
+  }
+  std::string sceneArg = o.scene;
+  bool autopilot = o.autopilot;
+  if (!o.replay.empty()) {
+    const TimelineEvent* start = timeline.start();
+    if (!start || timeline.recordedFrames() == 0) {
+      err << "drift: " << o.replay << ": not a recording (no start line or no steps)\n";
+      return kExitBadData;
+    }
+    sceneArg = start->scene;
+    autopilot = start->autopilot;
+  }
+
   if (!o.headless) {
     err << "drift: this build has no window yet; run with --headless\n";
     return kExitBadCommandLine;
   }
-  if (!o.frames && !o.seconds) {
+  if (!o.frames && !o.seconds && !autopilot && o.replay.empty()) {
     err << "drift: --headless needs --frames or --seconds\n";
     return kExitBadCommandLine;
   }
   int sceneIndex = -1;
-  bool sceneIsIndex = parseIndex(o.scene, sceneIndex);
+  bool sceneIsIndex = parseIndex(sceneArg, sceneIndex);
   if (sceneIsIndex && (sceneIndex < 0 || sceneIndex >= source.sceneCount())) {
-    err << "drift: --scene " << o.scene << ": the build list has scenes 0 to "
+    err << "drift: --scene " << sceneArg << ": the build list has scenes 0 to "
         << source.sceneCount() - 1 << "\n";
     return kExitBadCommandLine;
   }
 
-  InputTimeline timeline;
-  if (!o.input.empty() && !timeline.load(o.input, registry, error)) {
+  std::vector<CarParams> cars;
+  if (!loadCarCatalog(assetDir(), cars, error)) {
     err << "drift: " << error << "\n";
     return kExitBadData;
   }
@@ -108,8 +168,14 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
   FileStore::LoadResult loaded = storeFile.load(store);
   if (!loaded.warning.empty()) err << "drift: " << loaded.warning << "\n";
 
-  LocalAdService ads;  // placements outlive every scene, so the service outlives the runtime
+  // Services that outlive every scene come first, so they outlive the runtime too.
+  LocalAdService ads;
+  PhysicsWorld physics;
   Runtime rt(store);
+  VehiclePackage vehicles(rt, physics, cars);
+  vehicles.setAutopilot(autopilot);
+  rt.setVehicles(&vehicles);
+  rt.setPhysicsStage(&physics);
   if (!source.loadLibrary(rt.materials(), error)) {
     err << "drift: " << error << "\n";
     return kExitBadData;
@@ -117,35 +183,79 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
   rt.setAds(&ads);
   rt.setServiceStage(&ads);
   rt.setSceneSource(&source);
-  if (!o.input.empty()) rt.setInputStage(&timeline);
+  if (!inputFile.empty()) rt.setInputStage(&timeline);
   if (sceneIsIndex) {
     if (!rt.loadNow(sceneIndex, error)) {
       err << "drift: " << error << "\n";
       return kExitBadData;
     }
   } else {
-    if (!source.buildFile(o.scene, rt, error)) {
+    if (!source.buildFile(sceneArg, rt, error)) {
       err << "drift: " << error << "\n";
       return kExitBadData;
     }
-    rt.commitStaged(source.buildIndexOf(o.scene));
+    rt.commitStaged(source.buildIndexOf(sceneArg));
   }
 
-  const long long frames =
-      o.frames ? *o.frames : static_cast<long long>(std::ceil(*o.seconds / o.dt - 1e-9));
+  std::FILE* record = nullptr;
+  if (!o.record.empty()) {
+    record = std::fopen(o.record.c_str(), "w");
+    if (!record) {
+      err << "drift: --record " << o.record << ": cannot be written\n";
+      return kExitBadCommandLine;
+    }
+    TimelineEvent start{};
+    start.kind = TimelineEvent::Kind::Start;
+    start.scene = sceneArg;
+    start.autopilot = autopilot;
+    std::fprintf(record, "%s\n", timelineLine(start).c_str());
+  }
+
+  // How long to run: the frames or seconds asked for; a replay's recorded frames; with the
+  // autopilot, until two seconds after the run ends, or 200 seconds.
+  long long frames = -1;
+  if (o.frames)
+    frames = *o.frames;
+  else if (o.seconds)
+    frames = static_cast<long long>(std::ceil(*o.seconds / o.dt - 1e-9));
+  else if (!o.replay.empty())
+    frames = timeline.recordedFrames();
+  RunEnd runEnd(rt);
+  constexpr double kAutopilotLimit = 200, kAfterEnd = 2;
+
   bool saveReported = false;
-  for (long long f = 0; f < frames; ++f) {
-    rt.frame(o.dt);
+  for (long long f = 0; frames < 0 || f < frames; ++f) {
+    const float recorded = o.replay.empty() ? 0.0f : timeline.stepOf(f);
+    const float dt = recorded > 0 ? recorded : o.dt;
+    rt.frame(dt);
     if (!timeline.error().empty()) {
       err << "drift: " << timeline.error() << "\n";
+      if (record) std::fclose(record);
       return kExitBadData;
+    }
+    if (record) {
+      TimelineEvent step{};
+      step.kind = TimelineEvent::Kind::Step;
+      step.frame = f;
+      step.dt = dt;
+      std::fprintf(record, "%s\n", timelineLine(step).c_str());
+      for (const TimelineEvent* e : timeline.appliedThisFrame()) {
+        TimelineEvent copy = *e;
+        copy.frame = f;
+        std::fprintf(record, "%s\n", timelineLine(copy).c_str());
+      }
     }
     std::string saveError;
     if (!storeFile.saveIfDirty(store, &saveError) && !saveReported) {
       err << "drift: " << saveError << "\n";
       saveReported = true;
     }
+    if (frames < 0) {
+      if (runEnd.ended() && rt.clock().time() >= runEnd.endedAt() + kAfterEnd - 1e-9) break;
+      if (rt.clock().time() >= kAutopilotLimit - 1e-9) break;
+    }
   }
+  if (record && std::fclose(record) != 0) err << "drift: --record " << o.record << ": write failed\n";
   if (o.reportJson) out << buildReport(rt, &ads) << "\n";
   return kExitDone;
 }

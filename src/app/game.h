@@ -1,5 +1,7 @@
 #pragma once
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 
@@ -10,6 +12,12 @@ enum ExitStatus { kExitDone = 0, kExitBadCommandLine = 2, kExitBadData = 3 };
 
 // Runs drift with parsed options; what it prints goes to `out` and `err`.
 int runDrift(const Options& options, std::ostream& out, std::ostream& err);
+
+struct CarParams;
+
+// The line-up's cars, in order, from assets/cars/car00.json on. False with `error` naming the
+// file, the object and the field on bad car data.
+bool loadCarCatalog(const std::string& assets, std::vector<CarParams>& cars, std::string& error);
 
 // Where assets are read from: DRIFT_ASSETS in the environment, else the source tree's.
 std::string assetDir();

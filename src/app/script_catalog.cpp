@@ -16,6 +16,7 @@
 #include "scoring/highscore_get.h"
 #include "track/lap_system.h"
 #include "track/sure_manager.h"
+#include "vehicle/car.h"
 
 namespace drift {
 
@@ -36,6 +37,7 @@ void registerGameScripts(ScriptRegistry& r) {
   r.add<CollectStar>();
   r.add<ScoringSystem>();
   r.add<Player>();
+  r.add<Car>();
 }
 
 }  // namespace drift

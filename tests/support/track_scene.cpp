@@ -14,13 +14,25 @@ ScriptRegistry& registered(ScriptRegistry& r) {
 }
 }  // namespace
 
-LoadedScene::LoadedScene(int buildIndex)
-    : source(assetDir(), registered(registry)), runtime(store) {
+LoadedScene::LoadedScene(int buildIndex, bool autopilot)
+    : source(assetDir(), registered(registry)), runtime(store), vehicles(runtime, physics, cars) {
   std::string error;
-  if (!source.loadBuildList(error) || !source.loadLibrary(runtime.materials(), error))
+  if (!source.loadBuildList(error) || !source.loadLibrary(runtime.materials(), error) ||
+      !loadCarCatalog(assetDir(), cars, error))
     throw std::runtime_error(error);
+  vehicles.setAutopilot(autopilot);
+  runtime.setVehicles(&vehicles);
+  runtime.setPhysicsStage(&physics);
   runtime.setSceneSource(&source);
   if (!runtime.loadNow(buildIndex, error)) throw std::runtime_error(error);
+}
+
+bool LoadedScene::runUntilShown(const char* object, double seconds) {
+  while (runtime.clock().time() < seconds) {
+    runtime.frame(1.0f / 60);
+    if (runtime.graph().find(object).activeSelf()) return true;
+  }
+  return false;
 }
 
 }  // namespace drift::test

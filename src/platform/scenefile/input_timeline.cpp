@@ -38,6 +38,7 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
   name_ = name;
   registry_ = &registry;
   events_.clear();
+  steps_.clear();
   next_ = 0;
   std::istringstream lines(text);
   std::string lineText;
@@ -89,6 +90,7 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
             c["arg"].get<long long>() > INT32_MAX)
           return fail("call: \"arg\" must be a 32-bit whole number");
         e.arg = c["arg"].get<std::int32_t>();
+        e.hasArg = true;
       } else if (op->takesInt) {
         return fail("call: " + e.script + "." + e.op + " needs an \"arg\"");
       }
@@ -153,8 +155,27 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
           (key == "down" ? e.keysDown : e.keysUp).push_back(n.get<std::string>());
         }
       }
+    } else if (j.contains("start")) {
+      e.kind = TimelineEvent::Kind::Start;
+      const json& st = j["start"];
+      if (e.frame != 0 || !events_.empty()) return fail("start: only the first line may say how the run began");
+      if (!st.is_object() || !st.contains("scene") || !st["scene"].is_string() ||
+          (st.contains("autopilot") && !st["autopilot"].is_boolean()))
+        return fail("start: expected {\"scene\": N|FILE, \"autopilot\": true|false}");
+      for (const auto& [k, v] : st.items())
+        if (k != "scene" && k != "autopilot") return fail("start: unknown key \"" + k + "\"");
+      e.scene = st["scene"].get<std::string>();
+      e.autopilot = st.value("autopilot", false);
+    } else if (j.contains("step")) {
+      e.kind = TimelineEvent::Kind::Step;
+      if (!j["step"].is_number() || !(j["step"].get<float>() > 0) || j["step"].get<float>() > 1)
+        return fail("step: expected the frame's time step in seconds, above 0 and at most 1");
+      e.dt = j["step"].get<float>();
+      if (static_cast<long long>(steps_.size()) > e.frame) return fail("step: a second step for frame " + std::to_string(e.frame));
+      steps_.resize(static_cast<std::size_t>(e.frame), 0.0f);
+      steps_.push_back(e.dt);
     } else {
-      return fail("expected one of call, axes, touches, drive, keys");
+      return fail("expected one of call, axes, touches, drive, keys, start, step");
     }
     events_.push_back(std::move(e));
   }
@@ -164,11 +185,16 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
 void InputTimeline::run(Runtime& rt) {
   InputSource& in = rt.input();
   in.clearTouches();  // touches last one frame only
+  applied_.clear();
   const long long frame = rt.clock().frameCount();
   for (; next_ < events_.size() && events_[next_].frame <= frame && error_.empty(); ++next_) {
     const TimelineEvent& e = events_[next_];
     if (e.frame < frame) continue;  // a frame before this run's start
+    if (e.kind != TimelineEvent::Kind::Start && e.kind != TimelineEvent::Kind::Step) applied_.push_back(&e);
     switch (e.kind) {
+      case TimelineEvent::Kind::Start:
+      case TimelineEvent::Kind::Step:
+        break;
       case TimelineEvent::Kind::Call: {
         SceneObject o = rt.graph().find(e.object);
         if (!o) {
@@ -200,6 +226,57 @@ void InputTimeline::run(Runtime& rt) {
         break;
     }
   }
+}
+
+const TimelineEvent* InputTimeline::start() const {
+  return !events_.empty() && events_[0].kind == TimelineEvent::Kind::Start ? &events_[0] : nullptr;
+}
+
+float InputTimeline::stepOf(long long frame) const {
+  return frame >= 0 && frame < static_cast<long long>(steps_.size()) ? steps_[static_cast<std::size_t>(frame)] : 0.0f;
+}
+
+long long InputTimeline::recordedFrames() const { return static_cast<long long>(steps_.size()); }
+
+std::string timelineLine(const TimelineEvent& e) {
+  json j;
+  j["frame"] = e.frame;
+  switch (e.kind) {
+    case TimelineEvent::Kind::Call: {
+      json c = {{"object", e.object}, {"script", e.script}, {"op", e.op}};
+      if (e.hasArg) c["arg"] = e.arg;
+      j["call"] = c;
+      break;
+    }
+    case TimelineEvent::Kind::Axes: {
+      json a = json::object();
+      for (const auto& [n, v] : e.axes) a[n] = v;
+      j["axes"] = a;
+      break;
+    }
+    case TimelineEvent::Kind::Touches: {
+      json list = json::array();
+      for (const TouchSample& t : e.touches)
+        list.push_back({{"id", t.fingerId}, {"phase", static_cast<int>(t.phase)}, {"x", t.position.x},
+                        {"y", t.position.y}, {"dx", t.deltaPosition.x}, {"dy", t.deltaPosition.y}});
+      j["touches"] = list;
+      break;
+    }
+    case TimelineEvent::Kind::Drive:
+      j["drive"] = {{"throttle", e.drive.throttle}, {"brake", e.drive.brake}, {"steer", e.drive.steer},
+                    {"handbrake", e.drive.handbrake}};
+      break;
+    case TimelineEvent::Kind::Keys:
+      j["keys"] = {{"down", e.keysDown}, {"up", e.keysUp}};
+      break;
+    case TimelineEvent::Kind::Start:
+      j["start"] = {{"scene", e.scene}, {"autopilot", e.autopilot}};
+      break;
+    case TimelineEvent::Kind::Step:
+      j["step"] = e.dt;
+      break;
+  }
+  return j.dump();
 }
 
 }  // namespace drift

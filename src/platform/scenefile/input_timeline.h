@@ -12,13 +12,15 @@
 namespace drift {
 
 struct TimelineEvent {
-  enum class Kind { Call, Axes, Touches, Drive, Keys };
+  // Start and Step appear in recordings: how the run began, and each frame's time step.
+  enum class Kind { Call, Axes, Touches, Drive, Keys, Start, Step };
   Kind kind;
   long long frame;
   int line;  // 1-based, for messages
   // Call
   std::string object, script, op;
   std::int32_t arg = 0;
+  bool hasArg = false;
   // Axes
   std::vector<std::pair<std::string, float>> axes;
   // Touches
@@ -27,7 +29,15 @@ struct TimelineEvent {
   DriveControls drive;
   // Keys
   std::vector<std::string> keysDown, keysUp;
+  // Start
+  std::string scene;
+  bool autopilot = false;
+  // Step
+  float dt = 0;
 };
+
+// One event as a line of the timeline format, without the line break.
+std::string timelineLine(const TimelineEvent& e);
 
 class InputTimeline final : public FrameStage {
  public:
@@ -42,12 +52,23 @@ class InputTimeline final : public FrameStage {
   const std::string& error() const { return error_; }
   const std::vector<TimelineEvent>& events() const { return events_; }
 
+  // A recording's start line, if it has one, and the time step of a frame (0 when none is
+  // recorded for it), and how many frames have a recorded step.
+  const TimelineEvent* start() const;
+  float stepOf(long long frame) const;
+  long long recordedFrames() const;
+
+  // Events applied in the last run(), for a recording of this run.
+  const std::vector<const TimelineEvent*>& appliedThisFrame() const { return applied_; }
+
  private:
   std::string name_;
   const ScriptRegistry* registry_ = nullptr;
   std::vector<TimelineEvent> events_;
   std::size_t next_ = 0;
   std::string error_;
+  std::vector<const TimelineEvent*> applied_;
+  std::vector<float> steps_;  // by frame
 };
 
 }  // namespace drift

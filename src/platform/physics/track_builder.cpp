@@ -1,0 +1,81 @@
+#include "platform/physics/track_builder.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace drift {
+
+namespace {
+
+btVector3 bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+
+void quad(btTriangleMesh& m, const btVector3& a, const btVector3& b, const btVector3& c,
+          const btVector3& d) {
+  m.addTriangle(a, b, c);
+  m.addTriangle(a, c, d);
+}
+
+// A wall standing on `edge`, `thickness` thick toward `outward`: inner face, top and outer face,
+// as one closed strip. One mesh per side keeps the wall seamless for a car sliding along it.
+TrackPart barrier(const std::vector<Vec3>& edge, const std::vector<Vec3>& outward, float sign,
+                  float height, float thickness) {
+  auto mesh = std::make_unique<btTriangleMesh>();
+  const std::size_t n = edge.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = (i + 1) % n;
+    const btVector3 down(0, -kBarrierFootDepth, 0), up(0, height, 0);
+    const btVector3 e0 = bt(edge[i]), e1 = bt(edge[j]);
+    const btVector3 o0 = e0 + bt(outward[i] * (sign * thickness));
+    const btVector3 o1 = e1 + bt(outward[j] * (sign * thickness));
+    quad(*mesh, e0 + down, e1 + down, e1 + up, e0 + up);  // inner face
+    quad(*mesh, e0 + up, e1 + up, o1 + up, o0 + up);      // top
+    quad(*mesh, o0 + up, o1 + up, o1 + down, o0 + down);  // outer face
+  }
+  TrackPart part;
+  part.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+  part.mesh = std::move(mesh);
+  part.friction = kBarrierFriction;
+  return part;
+}
+
+TrackPart road(const std::vector<Vec3>& left, const std::vector<Vec3>& right) {
+  auto mesh = std::make_unique<btTriangleMesh>();
+  const std::size_t n = left.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = (i + 1) % n;
+    quad(*mesh, bt(left[i]), bt(left[j]), bt(right[j]), bt(right[i]));
+  }
+  TrackPart part;
+  part.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+  part.mesh = std::move(mesh);
+  part.friction = kGroundFriction;
+  return part;
+}
+
+}  // namespace
+
+std::vector<TrackPart> buildTrackParts(const Track& track, const TrackGeometry& g) {
+  std::vector<TrackPart> parts;
+  float low = 0, high = 0;
+  if (!g.center.empty()) {
+    low = high = g.center[0].y;
+    for (const Vec3& p : g.center) {
+      low = std::min(low, p.y);
+      high = std::max(high, p.y);
+    }
+  }
+  TrackPart ground;
+  ground.shape = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), low);
+  ground.friction = kGroundFriction;
+  parts.push_back(std::move(ground));
+
+  if (g.center.size() < 3) return parts;  // no road to line
+  if (high - low > 0.01f) parts.push_back(road(g.left, g.right));
+  parts.push_back(barrier(g.left, g.rightward, -1, track.barrierHeight, track.barrierThickness));
+  parts.push_back(barrier(g.right, g.rightward, 1, track.barrierHeight, track.barrierThickness));
+  return parts;
+}
+
+}  // namespace drift

@@ -1,0 +1,185 @@
+#include "vehicle/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace drift {
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+float dotXZ(Vec3 a, Vec3 b) { return a.x * b.x + a.z * b.z; }
+// Right of a horizontal direction, in this left-handed, y-up world.
+Vec3 rightOf(Vec3 d) { return {d.z, 0, -d.x}; }
+
+// Signed angle from `from` to `to` in the ground plane; positive turns right.
+float signedAngle(Vec3 from, Vec3 to) {
+  return std::atan2(dotXZ(to, rightOf(from)), dotXZ(to, from));
+}
+
+}  // namespace
+
+void Autopilot::setPath(std::vector<Vec3> path) {
+  path_ = std::move(path);
+  const std::size_t n = path_.size();
+  curvature_.assign(n, 0);
+  speedLimit_.assign(n, settings_.topSpeed);
+  progress_ = 0;
+  located_ = false;
+  if (n < 3) return;
+  float total = 0;
+  for (std::size_t i = 0; i < n; ++i) total += length(flat(path_[(i + 1) % n] - path_[i]));
+  spacing_ = total / static_cast<float>(n);
+  // Curvature from the turn of the heading over a few metres either side.
+  const std::size_t span =
+      std::max<std::size_t>(2, static_cast<std::size_t>(std::lround(4 / spacing_)));
+  for (std::size_t i = 0; i < n; ++i) {
+    Vec3 a = path_[(i + n - span) % n], b = path_[i], c = path_[(i + span) % n];
+    float turn = std::fabs(signedAngle(flat(b - a), flat(c - b)));
+    float len = length(flat(b - a)) + length(flat(c - b));
+    curvature_[i] = len > 0 ? 2 * turn / len : 0;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    float k = std::max(curvature_[i], 1e-4f);
+    speedLimit_[i] = std::min(settings_.topSpeed, std::sqrt(settings_.lateralUse * kGravity / k));
+  }
+  // Brake in time: walk backwards round the ring twice so the wrap is covered.
+  for (std::size_t pass = 0; pass < 2 * n; ++pass) {
+    std::size_t i = (2 * n - 1 - pass) % n, next = (i + 1) % n;
+    float reachable =
+        std::sqrt(speedLimit_[next] * speedLimit_[next] + 2 * settings_.braking * spacing_);
+    speedLimit_[i] = std::min(speedLimit_[i], reachable);
+  }
+}
+
+std::size_t Autopilot::nearestAhead(Vec3 p) const {
+  const std::size_t n = path_.size();
+  auto dist2 = [&](std::size_t i) {
+    Vec3 d = flat(path_[i] - p);
+    return d.x * d.x + d.z * d.z;
+  };
+  std::size_t best = progress_;
+  float bestD = dist2(best);
+  if (!located_) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (dist2(i) < bestD) best = i, bestD = dist2(i);
+    return best;
+  }
+  // Only a little ahead (and a touch behind), so a path that passes near itself is not skipped.
+  const std::size_t ahead = static_cast<std::size_t>(30 / spacing_) + 2;
+  const std::size_t behind = static_cast<std::size_t>(5 / spacing_) + 1;
+  for (std::size_t k = 0; k <= ahead + behind; ++k) {
+    std::size_t i = (progress_ + n - behind + k) % n;
+    if (dist2(i) < bestD) best = i, bestD = dist2(i);
+  }
+  return best;
+}
+
+Vec3 Autopilot::pointAhead(float metres) const {
+  const std::size_t n = path_.size();
+  float steps = metres / spacing_;
+  std::size_t whole = static_cast<std::size_t>(steps);
+  float f = steps - static_cast<float>(whole);
+  Vec3 a = path_[(progress_ + whole) % n], b = path_[(progress_ + whole + 1) % n];
+  return blend(a, b, f);
+}
+
+float Autopilot::maxCurvatureAhead(float metres) const {
+  const std::size_t n = path_.size();
+  const std::size_t count = static_cast<std::size_t>(metres / spacing_) + 1;
+  float k = 0;
+  for (std::size_t i = 0; i < count; ++i) k = std::max(k, curvature_[(progress_ + i) % n]);
+  return k;
+}
+
+DriveControls Autopilot::update(const AutopilotCar& car, float h) {
+  DriveControls out;
+  if (!hasPath()) return out;
+  progress_ = nearestAhead(car.position);
+  located_ = true;
+
+  const Vec3 v = flat(car.velocity);
+  const float speed = length(v);
+  const Vec3 heading = normalized(flat(car.forward));
+  // Below walking pace the velocity says little; steer by the heading then.
+  const Vec3 course = speed > 3 ? normalized(v) : heading;
+  const float slip = speed > 3 ? signedAngle(heading, v) : 0;  // body slip, + when sliding right
+
+  const float lookAhead =
+      clamp(settings_.lookPerSpeed * speed, settings_.lookMin, settings_.lookMax);
+  const Vec3 aim = flat(pointAhead(lookAhead) - car.position);
+  const float eta = signedAngle(course, aim);
+  const float wheelAngle =
+      std::atan(2 * car.wheelbase * std::sin(eta) / std::max(length(aim), 1.0f));
+  float steer = clamp(wheelAngle / std::max(car.inputLock, 0.05f), -1, 1);
+
+  targetSpeed_ = speedLimit_[progress_] * std::sqrt(std::max(car.grip, 0.1f));
+  modeTime_ += h;
+
+  // Stuck against something: back out with the wheels turned the other way.
+  if (mode_ != Mode::Reverse) {
+    slowTime_ = speed < settings_.stuckSpeed ? slowTime_ + h : 0;
+    if (slowTime_ > settings_.stuckSeconds) {
+      mode_ = Mode::Reverse;
+      modeTime_ = 0;
+      slowTime_ = 0;
+      turnSign_ = eta >= 0 ? 1.0f : -1.0f;
+    }
+  }
+
+  switch (mode_) {
+    case Mode::Reverse:
+      // Held at a standstill, the brake pedal selects reverse and then drives backward.
+      out.brake = 1;
+      out.steer = -turnSign_;
+      if (modeTime_ > settings_.reverseSeconds) {
+        mode_ = Mode::Grip;
+        modeTime_ = 0;
+      }
+      return out;
+
+    case Mode::Grip: {
+      const float curvatureAhead = maxCurvatureAhead(25);
+      if (curvatureAhead > settings_.driftCurvature && speed > settings_.driftMinSpeed &&
+          std::fabs(eta) < 0.4f) {
+        mode_ = Mode::Drift;
+        modeTime_ = 0;
+        Vec3 farAim = flat(pointAhead(25) - car.position);
+        turnSign_ = signedAngle(course, farAim) >= 0 ? 1.0f : -1.0f;
+      }
+      out.steer = steer;
+      if (speed < targetSpeed_ - 0.5f) {
+        out.throttle = std::fabs(slip) < 0.17f ? 1.0f : 0.4f;
+      } else if (speed > targetSpeed_ + 1.5f) {
+        out.brake = clamp((speed - targetSpeed_) / 6, 0, 1);
+      } else {
+        out.throttle = 0.35f;
+      }
+      return out;
+    }
+
+    case Mode::Drift: {
+      const float beta = std::fabs(slip);
+      if (modeTime_ < 0.2f) {
+        out.steer = turnSign_;
+        out.handbrake = beta < 0.26f ? 1.0f : 0.0f;
+        out.throttle = 1;
+      } else {
+        out.steer = clamp(steer + 0.2f * turnSign_, -1, 1);
+        out.throttle = beta < 0.26f ? 1.0f : beta < 0.52f ? 0.6f : 0.0f;
+      }
+      const bool straightAhead = maxCurvatureAhead(20) < settings_.driftExitCurvature;
+      if ((straightAhead && modeTime_ > 0.6f) || modeTime_ > settings_.driftMaxSeconds ||
+          speed < 7) {
+        mode_ = Mode::Grip;
+        modeTime_ = 0;
+      }
+      return out;
+    }
+  }
+  return out;
+}
+
+}  // namespace drift

@@ -1,0 +1,73 @@
+#pragma once
+// Drives a car round a closed path like a player would: it produces the same driving controls
+// as keys, pad or touch. Pure pursuit on the direction of travel (a drifting car points away
+// from where it goes), a speed profile from the path's curvature, a small drift state machine
+// for sharp corners, and a recovery when stuck.
+#include <cstddef>
+#include <vector>
+
+#include "core/input_source.h"
+#include "core/math.h"
+
+namespace drift {
+
+struct AutopilotCar {
+  Vec3 position;
+  Vec3 forward;   // unit heading
+  Vec3 velocity;  // m/s
+  float wheelbase = 2.5f;
+  float inputLock = 0.5f;  // rad of wheel angle that a full steer input gives at this speed
+  float grip = 1.0f;       // friction coefficient of the tires
+};
+
+class Autopilot {
+ public:
+  struct Settings {
+    float topSpeed = 30;       // m/s
+    float lateralUse = 0.85f;  // share of the grip the speed profile plans with
+    float braking = 6;         // m/s² the profile plans to brake with
+    float lookMin = 6, lookMax = 18, lookPerSpeed = 0.6f;  // pure-pursuit look-ahead
+    float driftCurvature = 1.0f / 30;                      // sharper corners ahead start a drift
+    float driftMinSpeed = 11;
+    float driftExitCurvature = 1.0f / 45;
+    float driftMaxSeconds = 3.5f;
+    float stuckSpeed = 1.5f, stuckSeconds = 2, reverseSeconds = 1.5f;
+  };
+
+  Autopilot() = default;
+  explicit Autopilot(Settings settings) : settings_(settings) {}
+
+  // The closed path in driving order, a point every metre or two; starts where the car is.
+  void setPath(std::vector<Vec3> path);
+  bool hasPath() const { return path_.size() >= 3; }
+
+  // One physics step's controls.
+  DriveControls update(const AutopilotCar& car, float h);
+
+  // For tests and the report.
+  std::size_t progress() const { return progress_; }
+  bool drifting() const { return mode_ == Mode::Drift; }
+  float targetSpeed() const { return targetSpeed_; }
+
+ private:
+  enum class Mode { Grip, Drift, Reverse };
+
+  std::size_t nearestAhead(Vec3 p) const;
+  Vec3 pointAhead(float metres) const;
+  float maxCurvatureAhead(float metres) const;
+
+  Settings settings_;
+  std::vector<Vec3> path_;
+  std::vector<float> curvature_;  // 1/m at each sample
+  std::vector<float> speedLimit_;
+  float spacing_ = 1;
+  std::size_t progress_ = 0;
+  bool located_ = false;
+  Mode mode_ = Mode::Grip;
+  float modeTime_ = 0;
+  float slowTime_ = 0;
+  float turnSign_ = 0;
+  float targetSpeed_ = 0;
+};
+
+}  // namespace drift

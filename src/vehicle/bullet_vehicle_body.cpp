@@ -1,0 +1,53 @@
+#include "vehicle/bullet_vehicle_body.h"
+
+#include <btBulletDynamicsCommon.h>
+
+namespace drift {
+
+namespace {
+btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 ours(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+}  // namespace
+
+Vec3 BulletVehicleBody::position() const { return ours(body_.getCenterOfMassPosition()); }
+
+Quat BulletVehicleBody::rotation() const {
+  btQuaternion q = body_.getOrientation();
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+
+Vec3 BulletVehicleBody::linearVelocity() const { return ours(body_.getLinearVelocity()); }
+Vec3 BulletVehicleBody::angularVelocity() const { return ours(body_.getAngularVelocity()); }
+
+Vec3 BulletVehicleBody::velocityAt(Vec3 p) const {
+  return ours(body_.getVelocityInLocalPoint(bt(p) - body_.getCenterOfMassPosition()));
+}
+
+void BulletVehicleBody::applyImpulse(Vec3 impulse, Vec3 p) {
+  body_.applyImpulse(bt(impulse), bt(p) - body_.getCenterOfMassPosition());
+}
+
+float BulletVehicleBody::effectiveMass(Vec3 p, Vec3 d) const {
+  const btVector3 r = bt(p) - body_.getCenterOfMassPosition();
+  const btVector3 dir = bt(d);
+  const btVector3 angular = (body_.getInvInertiaTensorWorld() * r.cross(dir)).cross(r);
+  const float inverse = body_.getInvMass() + dir.dot(angular);
+  return inverse > 0 ? 1.0f / inverse : 0.0f;
+}
+
+float BulletVehicleBody::mass() const {
+  const float inv = body_.getInvMass();
+  return inv > 0 ? 1.0f / inv : 0.0f;
+}
+
+bool BulletVehicleBody::castRay(Vec3 from, Vec3 to, Vec3& hitPoint, Vec3& hitNormal,
+                                float& fraction) const {
+  RayHit hit;
+  if (!world_.raycast(from, to, &body_, hit)) return false;
+  hitPoint = hit.point;
+  hitNormal = hit.normal;
+  fraction = hit.fraction;
+  return true;
+}
+
+}  // namespace drift

@@ -1,0 +1,335 @@
+#include "vehicle/car_controller.h"
+
+#include <cmath>
+
+#include "vehicle/vector_ops.h"
+
+namespace drift {
+
+namespace {
+constexpr float kTwoPi = 2.0f * 3.14159265358979323846f;
+constexpr int kRearSpin = 2;
+
+bool isRear(int wheel) { return wheel >= CarController::kRearLeft; }
+// The other wheel on the same axle, for the anti-roll bar.
+int partner(int wheel) { return wheel ^ 1; }
+}  // namespace
+
+CarController::CarController(const CarParams& params)
+    : params_(params),
+      tire_(params.tire),
+      drivetrain_(params),
+      assist_(params),
+      detector_(params.drift.slipThreshold) {
+  const auto& c = params_.chassis;
+  float y = params_.wheels.hardpointHeight - c.comHeight;
+  float front = frontAxleOffset(c), rear = -rearAxleOffset(c);
+  hardpoints_[kFrontLeft] = {-0.5f * c.frontTrack, y, front};
+  hardpoints_[kFrontRight] = {0.5f * c.frontTrack, y, front};
+  hardpoints_[kRearLeft] = {-0.5f * c.rearTrack, y, rear};
+  hardpoints_[kRearRight] = {0.5f * c.rearTrack, y, rear};
+  reset();
+}
+
+void CarController::reset(float forwardSpeed) {
+  drivetrain_.reset(forwardSpeed);
+  assist_.reset();
+  detector_ = DriftDetector(params_.drift.slipThreshold);
+  frontSpin_[0] = frontSpin_[1] = forwardSpeed / params_.wheels.radius;
+  steerAngle_ = 0;
+  for (int i = 0; i < kWheels; ++i) {
+    wheels_[i] = WheelState{};
+    wheels_[i].suspensionLength = params_.wheels.restLength;
+    wheels_[i].spin = forwardSpeed / params_.wheels.radius;
+    compression_[i] = 0;
+  }
+  speed_ = forwardSpeed_ = bodySlip_ = 0;
+}
+
+float CarController::gripScale(int wheel) const {
+  return params_.tire.grip * (isRear(wheel) ? params_.tire.rearGrip : 1.0f);
+}
+
+void CarController::readPose(const VehicleBody& body) {
+  pos_ = body.position();
+  rot_ = body.rotation();
+  right_ = rot_ * Vec3{1, 0, 0};
+  up_ = rot_ * Vec3{0, 1, 0};
+  fwd_ = rot_ * Vec3{0, 0, 1};
+  Vec3 v = body.linearVelocity();
+  speed_ = length(v);
+  forwardSpeed_ = dot(v, fwd_);
+  // No direction worth reporting at walking pace.
+  bodySlip_ =
+      speed_ < params_.drift.slipFloorSpeed ? 0.0f : std::atan2(dot(v, right_), forwardSpeed_);
+}
+
+Vec3 CarController::wheelHeading(int wheel) const {
+  if (isRear(wheel)) return fwd_;
+  return fwd_ * std::cos(steerAngle_) + right_ * std::sin(steerAngle_);
+}
+
+void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
+  if (h <= 0) return;
+  readPose(body);
+  const CarWheelParams& wp = params_.wheels;
+  const float v0 = params_.drift.slipFloorSpeed;
+  const Vec3 v = body.linearVelocity();
+  const float vLatBody = dot(v, right_);
+
+  // 1. Steering, from the velocity the front axle has now.
+  Vec3 frontCentre = pos_ + fwd_ * frontAxleOffset(params_.chassis);
+  Vec3 vFront = body.velocityAt(frontCentre);
+  steerAngle_ = assist_.steer(in.steer, speed_, dot(vFront, right_), dot(vFront, fwd_), h);
+
+  // 2. Wheel rays and suspension. Compression rates are all read before any load is applied,
+  // so the order of the wheels does not matter.
+  const float rayLength = wp.restLength + wp.radius;
+  float compressionRate[kWheels] = {};
+  for (int i = 0; i < kWheels; ++i) {
+    WheelState& w = wheels_[i];
+    Vec3 from = pos_ + rot_ * hardpoints_[i];
+    Vec3 hit, normal;
+    float fraction = 1;
+    w.contact = body.castRay(from, from - up_ * rayLength, hit, normal, fraction);
+    w.steerAngle = isRear(i) ? 0.0f : steerAngle_;
+    if (!w.contact) {
+      w.suspensionLength = wp.restLength;
+      w.load = w.slip = w.slipRatio = w.combinedSlip = w.slidingSpeed = 0;
+      compression_[i] = 0;
+      continue;
+    }
+    float len = fraction * rayLength - wp.radius;
+    if (len < wp.minLength) len = wp.minLength;
+    w.suspensionLength = len;
+    w.point = hit;
+    w.normal = normal;
+    contactLocal_[i] = inverse(rot_) * (hit - pos_);
+    compression_[i] = wp.restLength - len;
+    compressionRate[i] = -dot(body.velocityAt(hit), up_);
+  }
+  const CarSuspensionParams& sp = params_.suspension;
+  for (int i = 0; i < kWheels; ++i) {
+    WheelState& w = wheels_[i];
+    if (!w.contact) continue;
+    bool rear = isRear(i);
+    float k = rear ? sp.rearSpring : sp.frontSpring;
+    float bar = rear ? sp.rearAntiRoll : sp.frontAntiRoll;
+    float c = compressionRate[i] > 0 ? sp.bumpDamping : sp.reboundDamping;
+    float force = k * compression_[i] + c * compressionRate[i] +
+                  bar * (compression_[i] - compression_[partner(i)]);
+    w.load = force > 0 ? force : 0;
+    body.applyImpulse(w.normal * (w.load * h), w.point);
+  }
+
+  // 3. Gear and engine torque. The traction limiter reads the rear slip ratio before this
+  // step's torque goes in.
+  Drivetrain::Pedals pedals = drivetrain_.update(forwardSpeed_, in, h);
+  float rearKappa = 0;
+  int grounded = 0;
+  for (int i = 0; i < kWheels; ++i) {
+    if (!wheels_[i].contact) continue;
+    ++grounded;
+    if (!isRear(i)) continue;
+    ContactFrame f = contactFrame(wheels_[i].normal, fwd_);
+    float vLong = dot(body.velocityAt(wheels_[i].point), f.lon);
+    float kappa = slipRatio(drivetrain_.axleSpin() * wp.radius, vLong, v0);
+    // In reverse the wheel spins the other way; the limiter cares about spin in the driven
+    // direction.
+    if (drivetrain_.gear() == Drivetrain::kReverse) kappa = -kappa;
+    if (kappa > rearKappa) rearKappa = kappa;
+  }
+  float throttle = pedals.drive;
+  if (drivetrain_.gear() != Drivetrain::kReverse) {
+    throttle *= assist_.tractionFactor(rearKappa, in.steer, pedals.handbrake, vLatBody, speed_);
+    throttle *= assist_.spinGuardThrottle(vLatBody, forwardSpeed_);
+  }
+  drivetrain_.applyDrive(throttle, h);
+
+  // 4 and 5. Slip, force limits and the rows.
+  spins_[0] = frontSpin_[0];
+  spins_[1] = frontSpin_[1];
+  spins_[kRearSpin] = drivetrain_.axleSpin();
+  spinInertia_[0] = spinInertia_[1] = wp.inertia;
+  spinInertia_[kRearSpin] = drivetrain_.axleInertia();
+  brakeLimit_[0] = brakeLimit_[1] = drivetrain_.frontBrakeTorque(pedals.brake) * h;
+  brakeLimit_[kRearSpin] = drivetrain_.rearBrakeTorque(pedals.brake, pedals.handbrake) * h;
+  bool spinOnGround[kSpins] = {};
+  int rowCount = 0;
+  for (int i = 0; i < kWheels; ++i) {
+    WheelState& w = wheels_[i];
+    if (!w.contact) continue;
+    int spin = isRear(i) ? kRearSpin : i;
+    spinOnGround[spin] = true;
+    ContactFrame f = contactFrame(w.normal, wheelHeading(i));
+    Vec3 vc = body.velocityAt(w.point);
+    ContactSlip cs = contactSlip(vc, f, v0);
+    float surface = spins_[spin] * wp.radius;
+    w.slip = cs.slip;
+    w.slipRatio = slipRatio(surface, cs.vLong, v0);
+    Vec3 tangential = vc - f.normal * dot(vc, f.normal);
+    w.slidingSpeed = length(tangential - f.lon * surface);
+    TireLimits lim = tire_.limits(w.slipRatio, w.slip, w.load, gripScale(i));
+    w.combinedSlip = lim.combinedSlip;
+    lim = tire_.withCrawl(lim, w.load, length(tangential));
+
+    Row& lat = rows_[rowCount++];
+    lat = Row{};
+    lat.point = w.point;
+    lat.dir = f.lat;
+    lat.mass = body.effectiveMass(w.point, f.lat);
+    lat.bias = dot(gravity_, f.lat) * h;
+    lat.limit = lim.lateral * h;
+
+    Row& lon = rows_[rowCount++];
+    lon = Row{};
+    lon.kind = Row::kLongitudinal;
+    lon.point = w.point;
+    lon.dir = f.lon;
+    lon.spin = spin;
+    lon.mass = body.effectiveMass(w.point, f.lon);
+    lon.bias = dot(gravity_, f.lon) * h;
+    lon.limit = lim.longitudinal * h;
+  }
+  // A wheel off the ground still has its brake; one on the ground has it solved together with
+  // its tire row.
+  for (int s = 0; s < kSpins; ++s) {
+    brakeTotal_[s] = 0;
+    if (spinOnGround[s] || brakeLimit_[s] <= 0) continue;
+    Row& b = rows_[rowCount++];
+    b = Row{};
+    b.kind = Row::kBrake;
+    b.spin = s;
+  }
+  solveRows(body, rowCount);
+  frontSpin_[0] = spins_[0];
+  frontSpin_[1] = spins_[1];
+  drivetrain_.setAxleSpin(spins_[kRearSpin]);
+
+  // 6. Drag at the centre of mass, and rolling resistance that may stop the car but never
+  // push it back.
+  Vec3 vNow = body.linearVelocity();
+  float dragImpulse = params_.aero.drag * length(vNow) * h;
+  if (dragImpulse > 0) body.applyImpulse(vNow * -dragImpulse, pos_);
+  for (int i = 0; i < kWheels; ++i) {
+    const WheelState& w = wheels_[i];
+    if (!w.contact || w.load <= 0) continue;
+    ContactFrame f = contactFrame(w.normal, wheelHeading(i));
+    // The rows leave the contact moving at minus what gravity adds next; judge the motion
+    // after that, or a car held on a slope would be pushed downhill.
+    float vLong = dot(body.velocityAt(w.point) + gravity_ * h, f.lon);
+    float stop = std::fabs(vLong) * body.effectiveMass(w.point, f.lon);
+    float roll = params_.tire.rollingResistance * clamp(w.load, 0.0f, params_.tire.maxLoad) * h;
+    float impulse = roll < stop ? roll : stop;
+    body.applyImpulse(f.lon * (vLong > 0 ? -impulse : impulse), w.point);
+  }
+
+  // Yaw damping as a pure couple across the car, sized from the body's own yaw inertia.
+  float rate = assist_.yawDampingRate(vLatBody, forwardSpeed_, grounded);
+  if (rate > 0) {
+    const float arm = 1.0f;
+    Vec3 ahead = pos_ + fwd_ * arm, behind = pos_ - fwd_ * arm;
+    float invYaw = (1.0f / body.effectiveMass(ahead, right_) - 1.0f / body.mass()) / (arm * arm);
+    float yawRate = dot(body.angularVelocity(), up_);
+    float change = -yawRate * clamp01(rate * h);
+    if (invYaw > 0) {
+      float j = change / (2.0f * arm * invYaw);
+      body.applyImpulse(right_ * j, ahead);
+      body.applyImpulse(right_ * -j, behind);
+    }
+  }
+
+  for (int i = 0; i < kWheels; ++i) {
+    WheelState& w = wheels_[i];
+    w.spin = isRear(i) ? drivetrain_.axleSpin() : frontSpin_[i];
+    w.spinAngle = std::fmod(w.spinAngle + w.spin * h, kTwoPi);
+    if (w.spinAngle < 0) w.spinAngle += kTwoPi;
+  }
+}
+
+void CarController::solveRows(VehicleBody& body, int count) {
+  for (int sweep = 0; sweep < kSweeps; ++sweep) {
+    // Alternating the order keeps a symmetric car from favouring one side.
+    bool forward = (sweep % 2) == 0;
+    for (int k = 0; k < count; ++k) {
+      Row& r = rows_[forward ? k : count - 1 - k];
+      if (r.kind == Row::kLongitudinal) {
+        solveLongitudinal(body, r);
+      } else if (r.kind == Row::kBrake) {
+        float& total = brakeTotal_[r.spin];
+        float next = clamp(total - spinInertia_[r.spin] * spins_[r.spin], -brakeLimit_[r.spin],
+                           brakeLimit_[r.spin]);
+        spins_[r.spin] += (next - total) / spinInertia_[r.spin];
+        total = next;
+      } else if (r.limit > 0) {
+        float u = dot(body.velocityAt(r.point), r.dir) + r.bias;
+        float next = clamp(r.total - r.mass * u, -r.limit, r.limit);
+        float delta = next - r.total;
+        r.total = next;
+        if (delta != 0) body.applyImpulse(r.dir * delta, r.point);
+      }
+    }
+  }
+}
+
+// The tire row and its wheel's brake together. The wheel is light next to the body
+// (I/R² ≈ 12 kg against hundreds), so solved one after the other the brake would soak up almost
+// every impulse the tire passes on and a braked car would creep; solved as a pair, a holding
+// brake makes the wheel part of the body.
+void CarController::solveLongitudinal(VehicleBody& body, Row& r) {
+  const float radius = params_.wheels.radius;
+  const float inertia = spinInertia_[r.spin];
+  float& spin = spins_[r.spin];
+  float& brakeTotal = brakeTotal_[r.spin];
+  const float brakeLimit = brakeLimit_[r.spin];
+  // Ground speed of the contact plus what gravity will add, and the wheel's surface speed.
+  float v = dot(body.velocityAt(r.point), r.dir) + r.bias;
+  float slide = v - spin * radius;
+
+  // The spin changes by (dL − dP·R)/I for a tire impulse dP and a brake impulse dL.
+  // Both within their limits: the wheel stops and the contact stops with it.
+  float dP = -r.mass * v;
+  float dL = dP * radius - inertia * spin;
+  if (std::fabs(r.total + dP) > r.limit || std::fabs(brakeTotal + dL) > brakeLimit) {
+    // The tire gives all it has and the brake holds the wheel against what is left...
+    dP = clamp(r.total + dP, -r.limit, r.limit) - r.total;
+    dL = dP * radius - inertia * spin;
+    if (std::fabs(brakeTotal + dL) > brakeLimit) {
+      // ...or the brake cannot, gives all it has, and the tire makes the contact roll with the
+      // wheel that is left, as far as its own limit goes.
+      dL = clamp(brakeTotal + dL, -brakeLimit, brakeLimit) - brakeTotal;
+      dP = -(slide - dL * radius / inertia) / (1.0f / r.mass + radius * radius / inertia);
+      dP = clamp(r.total + dP, -r.limit, r.limit) - r.total;
+    }
+  }
+  r.total += dP;
+  brakeTotal += dL;
+  spin += (dL - dP * radius) / inertia;
+  if (dP != 0) body.applyImpulse(r.dir * dP, r.point);
+}
+
+void CarController::postStep(const VehicleBody& body) {
+  readPose(body);
+  const float v0 = params_.drift.slipFloorSpeed;
+  const float radius = params_.wheels.radius;
+  RearWheelSlip rear[DriftDetector::kRearWheels];
+  for (int i = 0; i < kWheels; ++i) {
+    WheelState& w = wheels_[i];
+    if (!w.contact) continue;
+    // The contact moved with the body over the step.
+    w.point = pos_ + rot_ * contactLocal_[i];
+    ContactFrame f = contactFrame(w.normal, wheelHeading(i));
+    Vec3 vc = body.velocityAt(w.point);
+    ContactSlip cs = contactSlip(vc, f, v0);
+    float surface = w.spin * radius;
+    w.slip = cs.slip;
+    w.slipRatio = slipRatio(surface, cs.vLong, v0);
+    w.combinedSlip = tire_.combinedSlip(w.slipRatio, w.slip);
+    Vec3 tangential = vc - f.normal * dot(vc, f.normal);
+    w.slidingSpeed = length(tangential - f.lon * surface);
+    if (isRear(i)) rear[i - kRearLeft] = {true, cs.slip};
+  }
+  detector_.update(rear);
+}
+
+}  // namespace drift

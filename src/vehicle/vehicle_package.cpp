@@ -1,0 +1,149 @@
+#include "vehicle/vehicle_package.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/car_lineup.h"
+#include "core/spline.h"
+#include "core/track.h"
+#include "vehicle/bullet_vehicle_body.h"
+#include "vehicle/car.h"
+
+namespace drift {
+
+namespace {
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+}
+
+VehiclePackage::VehiclePackage(Runtime& runtime, PhysicsWorld& physics,
+                               const std::vector<CarParams>& catalog)
+    : runtime_(runtime), physics_(physics), catalog_(catalog) {
+  cars_.reserve(32);
+  physics_.addStepListener(this);
+}
+
+VehiclePackage::~VehiclePackage() {
+  physics_.removeStepListener(this);
+  // Cars still in a scene must not call back into a package that is gone.
+  for (Car* c : cars_) c->forgetPackage();
+}
+
+Vehicle* VehiclePackage::playerVehicle() {
+  // A destroyed car is no one's: its handle reads absent before its script goes.
+  if (player_ && player_->object().present()) return player_;
+  return nullptr;
+}
+
+std::int32_t VehiclePackage::resolveIndex(std::int32_t carIndex) const {
+  std::int32_t i = carIndex >= 0 ? carIndex : CarLineup::chosenCarIndex;
+  if (i < 0 || i >= static_cast<std::int32_t>(catalog_.size())) i = 0;
+  return i;
+}
+
+const CarParams& VehiclePackage::params(std::int32_t index) const {
+  if (index < 0 || index >= static_cast<std::int32_t>(catalog_.size())) return fallback_;
+  return catalog_[static_cast<std::size_t>(index)];
+}
+
+void VehiclePackage::add(Car& car) {
+  cars_.push_back(&car);
+  physics_.markVehicle(car.object());
+  // Registering replaces the current player.
+  if (car.isPlayer) player_ = &car;
+  pathReady_ = false;
+}
+
+void VehiclePackage::remove(Car& car) {
+  std::erase(cars_, &car);
+  if (player_ == &car) player_ = nullptr;
+}
+
+void VehiclePackage::worldBuilt() {
+  for (Car* c : cars_) physics_.markVehicle(c->object());
+  pathReady_ = false;
+}
+
+void VehiclePackage::preparePath() {
+  pathReady_ = true;
+  std::vector<Vec3> path;
+  for (std::uint32_t i : runtime_.graph().order()) {
+    if (auto* track = runtime_.graph().handle(i).get<Track>();
+        track && track->centerLine.size() >= 3) {
+      path = track->centerLine;
+      break;
+    }
+  }
+  if (path.empty()) {
+    // No road: a curve through the markers, in the order they light up.
+    std::vector<Vec3> markers;
+    for (const char* name : {"startpoint", "Point1", "Point2", "Point3", "Point4", "Point5",
+                             "Point6", "Point7", "Point8", "Point9", "Point10"}) {
+      if (SceneObject o = runtime_.graph().find(name)) markers.push_back(o.position());
+    }
+    path = sampleClosedSpline(markers, 1.5f);
+  }
+  autopilot_.setPath(std::move(path));
+}
+
+void VehiclePackage::preStep(float h) {
+  if (autopilotOn_ && !pathReady_) preparePath();
+  for (std::size_t i = 0, n = cars_.size(); i < n; ++i) {
+    Car& car = *cars_[i];
+    CarController* controller = car.controller();
+    SceneObject o = car.object();
+    // A hidden car is out of the world and keeps its last flag.
+    if (!controller || !o.activeInHierarchy()) continue;
+    btRigidBody* body = physics_.bodyOf(o);
+    if (!body) continue;
+    BulletVehicleBody chassis(*body, physics_);
+    DriveControls controls;
+    if (&car == player_) {
+      if (autopilotOn_) {
+        AutopilotCar state;
+        state.position = chassis.position();
+        state.forward = chassis.rotation() * Vec3{0, 0, 1};
+        state.velocity = chassis.linearVelocity();
+        state.wheelbase = controller->params().chassis.wheelbase;
+        state.inputLock = controller->steering().inputLock(length(state.velocity)) * kDegToRad;
+        state.grip = controller->params().tire.mu * controller->params().tire.grip;
+        controls = autopilot_.update(state, h);
+      } else {
+        controls = runtime_.input().drive;
+      }
+    }
+    controller->step(chassis, controls, h);
+  }
+}
+
+void VehiclePackage::postStep(float) {
+  for (std::size_t i = 0, n = cars_.size(); i < n; ++i) {
+    Car& car = *cars_[i];
+    CarController* controller = car.controller();
+    if (!controller || !car.object().activeInHierarchy()) continue;
+    if (btRigidBody* body = physics_.bodyOf(car.object()))
+      controller->postStep(BulletVehicleBody(*body, physics_));
+  }
+}
+
+void VehiclePackage::collisionBegan(const ContactBegin& c) {
+  Vehicle* player = playerVehicle();
+  if (!player || c.points < 1) return;
+  SceneObject self = player_->object();
+  SceneObject other;
+  Vec3 normal = c.normal;
+  if (c.a == self) {
+    other = c.b;
+  } else if (c.b == self) {
+    other = c.a;
+    normal = normal * -1.0f;
+  } else {
+    return;
+  }
+  // Other cars and triggers never count as crashes.
+  if (other.get<Car>() || (c.a == self ? c.bTrigger : c.aTrigger)) return;
+  if (c.impactSpeed < player_->minimumImpact) return;
+  Collision collision{other, c.point, normal, c.impactSpeed, c.points};
+  VehicleSystem::playerCollision.invoke(player, collision);
+}
+
+}  // namespace drift
