@@ -167,7 +167,8 @@ namespace {
 TEST(DriftCommandTest, AutopilotRunsRepeatAndReplayByteForByte) {
   TempDir dir;
   const std::string common = " --headless --report json --store ";
-  auto first = runDrift("--scene 5 --autopilot --record " + dir.file("run.replay") + common + dir.file("a"));
+  auto first =
+      runDrift("--scene 5 --autopilot --record " + dir.file("run.replay") + common + dir.file("a"));
   ASSERT_EQ(first.status, 0) << first.err;
   auto second = runDrift("--scene 5 --autopilot" + common + dir.file("b"));
   ASSERT_EQ(second.status, 0) << second.err;
@@ -182,7 +183,8 @@ TEST(DriftCommandTest, AutopilotRunsRepeatAndReplayByteForByte) {
   const int best = report["store"]["highscore"];
   EXPECT_GT(best, 0);
   auto again = runDrift("--scene 5 --headless --frames 2 --report json --store " + dir.file("a"));
-  EXPECT_EQ(objectNamed(json::parse(again.out), "HighText")["text"], "HighScore: " + std::to_string(best));
+  EXPECT_EQ(objectNamed(json::parse(again.out), "HighText")["text"],
+            "HighScore: " + std::to_string(best));
 }
 
 }  // namespace

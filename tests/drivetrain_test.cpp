@@ -88,8 +88,7 @@ TEST(DrivetrainTest, WheelspinNeverUpshifts) {
   EXPECT_GE(d.engineRpm(), p.engine.fuelCutRpm * 0.999f);
   EXPECT_EQ(d.gear(), 1);
   // Past first's upshift point on the ground it goes up at once.
-  float upshiftSpeed = p.gearbox.upshiftRpm / kRpmPerRadPerSec / d.totalRatio(1) *
-                       p.wheels.radius;
+  float upshiftSpeed = p.gearbox.upshiftRpm / kRpmPerRadPerSec / d.totalRatio(1) * p.wheels.radius;
   d.update(upshiftSpeed * 1.01f, throttle(1), kH);
   EXPECT_EQ(d.gear(), 2);
   EXPECT_GT(d.groundRpm(upshiftSpeed * 1.01f, 1), p.gearbox.upshiftRpm);
@@ -151,8 +150,8 @@ TEST(DrivetrainTest, AShiftIsNotUndoneAtTheSpeedThatCausedIt) {
     Drivetrain d(p);
     d.reset(0);
     // Just past this gear's upshift point, held there for a few seconds.
-    float speed = p.gearbox.upshiftRpm * 1.01f / kRpmPerRadPerSec / d.totalRatio(gear) *
-                  p.wheels.radius;
+    float speed =
+        p.gearbox.upshiftRpm * 1.01f / kRpmPerRadPerSec / d.totalRatio(gear) * p.wheels.radius;
     d.reset(speed * 0.98f);
     ASSERT_EQ(d.gear(), gear);
     std::vector<float> shifts = shiftTimes(d, speed, 3);

@@ -256,6 +256,12 @@ TEST_P(ReactionDuringReports, AnObjectHiddenOrDestroyedByAReportHearsNothingMore
   rt.frame(kDt);
   EXPECT_EQ(hubLog.count, c.hubEntries);
   EXPECT_LE(a.count + bb.count, c.spokeEntriesAtMost);
+  if (c.reaction != EntryLog::Reaction::None) {
+    // Nobody hears of the hub after its own report, not even the other side of that contact.
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().rfind("Hub<", 0), 0u) << log.back();
+    if (log.size() == 2) EXPECT_EQ(log[0].substr(log[0].find('<')), "<Hub");
+  }
 
   // Staying inside, or moving about, raises nothing more.
   const int spokesBefore = a.count + bb.count;
@@ -268,14 +274,13 @@ TEST_P(ReactionDuringReports, AnObjectHiddenOrDestroyedByAReportHearsNothingMore
   EXPECT_EQ(a.count + bb.count, spokesBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ReactionDuringReports,
-    ::testing::Values(ReactionCase{true, EntryLog::Reaction::None, 2, 2},
-                      ReactionCase{true, EntryLog::Reaction::Hide, 1, 1},
-                      ReactionCase{true, EntryLog::Reaction::Destroy, 1, 1},
-                      ReactionCase{false, EntryLog::Reaction::None, 2, 2},
-                      ReactionCase{false, EntryLog::Reaction::Hide, 1, 1},
-                      ReactionCase{false, EntryLog::Reaction::Destroy, 1, 1}));
+INSTANTIATE_TEST_SUITE_P(Table, ReactionDuringReports,
+                         ::testing::Values(ReactionCase{true, EntryLog::Reaction::None, 2, 2},
+                                           ReactionCase{true, EntryLog::Reaction::Hide, 1, 1},
+                                           ReactionCase{true, EntryLog::Reaction::Destroy, 1, 1},
+                                           ReactionCase{false, EntryLog::Reaction::None, 2, 2},
+                                           ReactionCase{false, EntryLog::Reaction::Hide, 1, 1},
+                                           ReactionCase{false, EntryLog::Reaction::Destroy, 1, 1}));
 
 TEST_F(PhysicsTest, ATriggerDoesNotSlowABodyFallingThroughIt) {
   const float ballY = 10.5f;
@@ -375,7 +380,8 @@ TEST_F(PhysicsTest, ListenersRunInsideEveryStepAndTheirForcesActOnIt) {
     int pre = 0, post = 0;
     void preStep(float) override {
       ++pre;
-      if (btRigidBody* body = physics->bodyOf(ball)) body->applyCentralForce(btVector3(0, 2 * kG, 0));
+      if (btRigidBody* body = physics->bodyOf(ball))
+        body->applyCentralForce(btVector3(0, 2 * kG, 0));
     }
     void postStep(float) override { ++post; }
   } hover;
@@ -426,7 +432,8 @@ TEST_P(RotationLock, ALockedBodyHitOffCentreMovesButKeepsItsOrientation) {
     EXPECT_EQ(length(physics.angularVelocity(crate)), 0.0f);
   } else {
     const Quat now = crate.rotation();
-    const float dot = std::fabs(start.x * now.x + start.y * now.y + start.z * now.z + start.w * now.w);
+    const float dot =
+        std::fabs(start.x * now.x + start.y * now.y + start.z * now.z + start.w * now.w);
     EXPECT_LT(dot, std::cos(0.5f * 1.0f * 3.14159265f / 180));  // turned by more than 1 degree
   }
 }

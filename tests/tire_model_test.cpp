@@ -112,10 +112,10 @@ TEST(TireModelTest, SlipRatioUsesTheSameFloorAsSidewaysSlip) {
   struct Case {
     float surface, vLong, kappa;
   } cases[] = {
-      {11, 10, 0.1f},    // spinning 10 % fast
-      {0, 10, -1},       // locked
-      {0.5f, 0, 0.5f},   // pulling away: divided by the floor, not by zero
-      {-10, -10, 0},     // rolling backward
+      {11, 10, 0.1f},   // spinning 10 % fast
+      {0, 10, -1},      // locked
+      {0.5f, 0, 0.5f},  // pulling away: divided by the floor, not by zero
+      {-10, -10, 0},    // rolling backward
       {0.2f, 0.1f, 0.1f},
   };
   for (const auto& c : cases) EXPECT_NEAR(slipRatio(c.surface, c.vLong, 1), c.kappa, 1e-6f);
@@ -164,13 +164,10 @@ TEST(DriftDetectorTest, ThresholdIsStrictAndAirborneWheelsDoNotCount) {
     RearWheelSlip left, right;
     bool drifting;
   } cases[] = {
-      {{true, 0.25f}, {true, 0.25f}, false},
-      {{true, 0.2501f}, {true, 0}, true},
-      {{true, 0}, {true, -0.2501f}, true},
-      {{true, -0.25f}, {true, 0.1f}, false},
+      {{true, 0.25f}, {true, 0.25f}, false},  {{true, 0.2501f}, {true, 0}, true},
+      {{true, 0}, {true, -0.2501f}, true},    {{true, -0.25f}, {true, 0.1f}, false},
       {{false, 0.9f}, {true, 0.1f}, false},  // the sliding wheel is in the air
-      {{false, 2.0f}, {false, -2.0f}, false},
-      {{false, 2.0f}, {true, 0.3f}, true},
+      {{false, 2.0f}, {false, -2.0f}, false}, {{false, 2.0f}, {true, 0.3f}, true},
   };
   for (const auto& c : cases) {
     RearWheelSlip rear[2] = {c.left, c.right};

@@ -47,7 +47,8 @@ TEST_P(RightOf, IsAQuarterTurnClockwiseSeenFromAbove) {
   EXPECT_NEAR(r.y, c.right.y, 1e-6f);
   EXPECT_NEAR(r.z, c.right.z, 1e-6f);
   // The same turn the orientation type makes for +90 degrees about y.
-  const Vec3 turned = Quat::axisAngle({0, 1, 0}, 90) * normalized(Vec3{c.heading.x, 0, c.heading.z});
+  const Vec3 turned =
+      Quat::axisAngle({0, 1, 0}, 90) * normalized(Vec3{c.heading.x, 0, c.heading.z});
   EXPECT_NEAR(turned.x, c.right.x, 1e-6f);
   EXPECT_NEAR(turned.z, c.right.z, 1e-6f);
 }

@@ -153,7 +153,8 @@ def star_park():
     objects = [
         obj("Ground"),
         obj("Mover", "Player", position=[0.0, 0.5, 0.0],
-            components={"RigidBody": {"kinematic": True, "useGravity": False}},
+            components={"RigidBody": {"kinematic": True, "useGravity": False},
+                        "Collider": {"shape": "capsule", "radius": 0.5, "height": 1.8, "center": [0, 0.4, 0]}},
             scripts=[script("Player", movementSpeed=10.0, turningSpeed=60.0)]),
         orbit_camera(),
         obj("Scoring", scripts=[script("ScoringSystem", scoreText="ScoreText")]),
@@ -163,7 +164,8 @@ def star_park():
         a = math.radians(k * 45.0)
         name = f"PickupStar{k + 1}"
         objects.append(obj(name, "star", position=[round(12 * math.sin(a), 3), 1.0, round(12 * math.cos(a), 3)],
-                           components={"AudioSource": {"clip": "sounds/star.wav"}},
+                           components={"AudioSource": {"clip": "sounds/star.wav"},
+                                       "Collider": {"shape": "sphere", "radius": 0.8, "isTrigger": True}},
                            scripts=[script("CollectStar", collectSound=ref(name, "AudioSource"))]))
     return {"objects": objects}
 

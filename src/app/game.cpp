@@ -1,8 +1,8 @@
 #include "app/game.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -11,10 +11,10 @@
 #include "app/script_catalog.h"
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
-#include "platform/scenefile/input_timeline.h"
-#include "platform/scenefile/scene_file_source.h"
 #include "platform/physics/physics_world.h"
 #include "platform/scenefile/car_data.h"
+#include "platform/scenefile/input_timeline.h"
+#include "platform/scenefile/scene_file_source.h"
 #include "platform/store/file_store.h"
 #include "track/lap_system.h"
 #include "track/sure_manager.h"
@@ -59,8 +59,11 @@ class RunEnd {
  private:
   bool shown() const {
     for (const auto& s : rt_.scripts()) {
-      if (auto* lap = dynamic_cast<const lapsystem*>(s.get()); lap && lap->FinishObj.activeSelf()) return true;
-      if (auto* sure = dynamic_cast<const sureManager*>(s.get()); sure && sure->finalPanel.activeSelf()) return true;
+      if (auto* lap = dynamic_cast<const lapsystem*>(s.get()); lap && lap->FinishObj.activeSelf())
+        return true;
+      if (auto* sure = dynamic_cast<const sureManager*>(s.get());
+          sure && sure->finalPanel.activeSelf())
+        return true;
     }
     return false;
   }
@@ -255,7 +258,8 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
       if (rt.clock().time() >= kAutopilotLimit - 1e-9) break;
     }
   }
-  if (record && std::fclose(record) != 0) err << "drift: --record " << o.record << ": write failed\n";
+  if (record && std::fclose(record) != 0)
+    err << "drift: --record " << o.record << ": write failed\n";
   if (o.reportJson) out << buildReport(rt, &ads) << "\n";
   return kExitDone;
 }

@@ -311,9 +311,9 @@ void PhysicsWorld::rebuild(Runtime& rt) {
           info.m_restitution = restitution;
           auto body = std::make_unique<btRigidBody>(info);
           if (!dynamic) {
-            // Not static either: a kinematic body must be among the moving ones, so that
-            // Bullet gives it the velocity of its moves.
-            body->setCollisionFlags((body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+            // Awake for good: Bullet gives a kinematic body the velocity of its moves only
+            // while it is active.
+            body->setCollisionFlags(body->getCollisionFlags() |
                                     btCollisionObject::CF_KINEMATIC_OBJECT);
             body->setActivationState(DISABLE_DEACTIVATION);
           }

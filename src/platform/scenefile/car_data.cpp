@@ -22,13 +22,15 @@ struct Place {
 
   std::string operator()(const std::string& what) const {
     std::string s = file;
-    if (!car.empty())
-      s += ": car \"" + car + "\"";
-    else if (!section.empty())
-      s += ": section \"" + section + "\"";
+    const char* sep = ": ";
+    if (!car.empty()) {
+      s += sep + std::string("car \"") + car + "\"";
+      sep = ", ";
+    }
     if (!field.empty())
-      s += std::string(car.empty() && section.empty() ? ": " : ", ") + "field \"" +
-           (section.empty() ? field : section + "." + field) + "\"";
+      s += sep + std::string("field \"") + (section.empty() ? field : section + "." + field) + "\"";
+    else if (!section.empty())
+      s += sep + std::string("section \"") + section + "\"";
     return s + ": " + what;
   }
 };

@@ -158,7 +158,8 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
     } else if (j.contains("start")) {
       e.kind = TimelineEvent::Kind::Start;
       const json& st = j["start"];
-      if (e.frame != 0 || !events_.empty()) return fail("start: only the first line may say how the run began");
+      if (e.frame != 0 || !events_.empty())
+        return fail("start: only the first line may say how the run began");
       if (!st.is_object() || !st.contains("scene") || !st["scene"].is_string() ||
           (st.contains("autopilot") && !st["autopilot"].is_boolean()))
         return fail("start: expected {\"scene\": N|FILE, \"autopilot\": true|false}");
@@ -171,7 +172,8 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
       if (!j["step"].is_number() || !(j["step"].get<float>() > 0) || j["step"].get<float>() > 1)
         return fail("step: expected the frame's time step in seconds, above 0 and at most 1");
       e.dt = j["step"].get<float>();
-      if (static_cast<long long>(steps_.size()) > e.frame) return fail("step: a second step for frame " + std::to_string(e.frame));
+      if (static_cast<long long>(steps_.size()) > e.frame)
+        return fail("step: a second step for frame " + std::to_string(e.frame));
       steps_.resize(static_cast<std::size_t>(e.frame), 0.0f);
       steps_.push_back(e.dt);
     } else {
@@ -190,7 +192,8 @@ void InputTimeline::run(Runtime& rt) {
   for (; next_ < events_.size() && events_[next_].frame <= frame && error_.empty(); ++next_) {
     const TimelineEvent& e = events_[next_];
     if (e.frame < frame) continue;  // a frame before this run's start
-    if (e.kind != TimelineEvent::Kind::Start && e.kind != TimelineEvent::Kind::Step) applied_.push_back(&e);
+    if (e.kind != TimelineEvent::Kind::Start && e.kind != TimelineEvent::Kind::Step)
+      applied_.push_back(&e);
     switch (e.kind) {
       case TimelineEvent::Kind::Start:
       case TimelineEvent::Kind::Step:
@@ -233,7 +236,9 @@ const TimelineEvent* InputTimeline::start() const {
 }
 
 float InputTimeline::stepOf(long long frame) const {
-  return frame >= 0 && frame < static_cast<long long>(steps_.size()) ? steps_[static_cast<std::size_t>(frame)] : 0.0f;
+  return frame >= 0 && frame < static_cast<long long>(steps_.size())
+             ? steps_[static_cast<std::size_t>(frame)]
+             : 0.0f;
 }
 
 long long InputTimeline::recordedFrames() const { return static_cast<long long>(steps_.size()); }
@@ -257,13 +262,19 @@ std::string timelineLine(const TimelineEvent& e) {
     case TimelineEvent::Kind::Touches: {
       json list = json::array();
       for (const TouchSample& t : e.touches)
-        list.push_back({{"id", t.fingerId}, {"phase", static_cast<int>(t.phase)}, {"x", t.position.x},
-                        {"y", t.position.y}, {"dx", t.deltaPosition.x}, {"dy", t.deltaPosition.y}});
+        list.push_back({{"id", t.fingerId},
+                        {"phase", static_cast<int>(t.phase)},
+                        {"x", t.position.x},
+                        {"y", t.position.y},
+                        {"dx", t.deltaPosition.x},
+                        {"dy", t.deltaPosition.y}});
       j["touches"] = list;
       break;
     }
     case TimelineEvent::Kind::Drive:
-      j["drive"] = {{"throttle", e.drive.throttle}, {"brake", e.drive.brake}, {"steer", e.drive.steer},
+      j["drive"] = {{"throttle", e.drive.throttle},
+                    {"brake", e.drive.brake},
+                    {"steer", e.drive.steer},
                     {"handbrake", e.drive.handbrake}};
       break;
     case TimelineEvent::Kind::Keys:

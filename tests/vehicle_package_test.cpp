@@ -1,0 +1,169 @@
+// The vehicle package in a small physics world: the player registry, crash reports and the
+// drift flag on real bodies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/game.h"
+#include "core/collider_shape.h"
+#include "core/rigid_body.h"
+#include "core/runtime.h"
+#include "platform/physics/physics_world.h"
+#include "support/scene_builder.h"
+#include "vehicle/car.h"
+#include "vehicle/vehicle_package.h"
+
+namespace drift {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+class VehicleWorld : public ::testing::Test {
+ protected:
+  VehicleWorld() {
+    std::string error;
+    if (!loadCarCatalog(assetDir(), cars, error)) ADD_FAILURE() << error;
+    rt.setVehicles(&vehicles);
+    rt.setPhysicsStage(&physics);
+    VehicleSystem::playerCollision.clear();
+    VehicleSystem::playerCollision.add<&VehicleWorld::onCrash>(this);
+  }
+  ~VehicleWorld() override { VehicleSystem::playerCollision.clear(); }
+
+  SceneObject box(const char* name, Vec3 at, Vec3 size) {
+    SceneGraph::ObjectDesc d;
+    d.name = name;
+    d.position = at;
+    SceneObject o = rt.stageObject(d);
+    auto& c = rt.graph().addComponent<ColliderShape>(o);
+    c.size = size;
+    return o;
+  }
+  SceneObject car(const char* name, Vec3 at, float yaw, bool player) {
+    SceneGraph::ObjectDesc d;
+    d.name = name;
+    d.tag = player ? "Player" : "Untagged";
+    d.position = at;
+    d.eulerAngles = {0, yaw, 0};
+    SceneObject o = rt.stageObject(d);
+    rt.graph().addComponent<RigidBody>(o);
+    rt.graph().addComponent<ColliderShape>(o);
+    b.script<Car>(o).isPlayer = player;
+    return o;
+  }
+  void ground() { box("Ground", {0, -0.5f, 0}, {200, 1, 200}); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) rt.frame(kDt);
+  }
+  void onCrash(Vehicle* v, const Collision& c) {
+    crashes.push_back({v, c.impactSpeed, std::string(c.other.name())});
+  }
+
+  struct Crash {
+    Vehicle* vehicle;
+    float impact;
+    std::string other;
+  };
+  std::vector<CarParams> cars;
+  PersistentStore store;
+  PhysicsWorld physics;
+  Runtime rt{store};
+  VehiclePackage vehicles{rt, physics, cars};
+  test::SceneBuilder b{rt};
+  std::vector<Crash> crashes;
+};
+
+TEST_F(VehicleWorld, PlayerRegistryFollowsCarsAndTheirObjects) {
+  ground();
+  SceneObject first = car("First", {0, 0.5f, 0}, 0, true);
+  SceneObject second = car("Second", {5, 0.5f, 0}, 0, true);
+  SceneObject parked = car("Parked", {-5, 0.5f, 0}, 0, false);
+  b.commit(3);
+  ASSERT_NE(vehicles.playerVehicle(), nullptr);
+  EXPECT_EQ(vehicles.playerVehicle()->object(), second);  // the later registration replaces
+  frames(10);
+  second.setActive(false);  // hidden: still the player, flag kept
+  EXPECT_EQ(vehicles.playerVehicle()->object(), second);
+  second.setActive(true);
+  second.destroy();
+  frames(1);
+  EXPECT_EQ(vehicles.playerVehicle(), nullptr);  // gone with its object; no fallback to the first
+  EXPECT_TRUE(first.present());
+  EXPECT_TRUE(parked.present());
+}
+
+TEST_F(VehicleWorld, HiddenPlayerKeepsItsLastDriftFlag) {
+  ground();
+  SceneObject o = car("Car", {0, 0.5f, 0}, 0, true);
+  b.commit(3);
+  frames(30);  // settle on its springs
+  // Throw it sideways: a slide far past the threshold.
+  physics.setLinearVelocity(o, {12, 0, 12});
+  frames(2);
+  Vehicle* v = vehicles.playerVehicle();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->isDrifting());
+  o.setActive(false);
+  frames(120);
+  EXPECT_TRUE(v->isDrifting());  // no steps while hidden
+}
+
+TEST_F(VehicleWorld, DriftFlagOnAThrownSlideOffAtRestAndInAStraightRoll) {
+  ground();
+  SceneObject o = car("Car", {0, 0.5f, 0}, 0, true);
+  b.commit(3);
+  frames(60);
+  Vehicle* v = vehicles.playerVehicle();
+  EXPECT_FALSE(v->isDrifting());  // at rest
+  physics.setLinearVelocity(o, {0, 0, 20});
+  frames(30);
+  EXPECT_FALSE(v->isDrifting());  // rolling straight
+  const float a = 30 * 3.14159265f / 180;
+  physics.setLinearVelocity(o, {20 * std::sin(a), 0, 20 * std::cos(a)});
+  frames(2);
+  EXPECT_TRUE(v->isDrifting());
+}
+
+TEST_F(VehicleWorld, ParkedCarDoesNotCreep) {
+  ground();
+  SceneObject o = car("Car", {0, 0.5f, 0}, 30, true);
+  b.commit(3);
+  frames(60);
+  const Vec3 settled = o.position();
+  bool flagged = false;
+  for (int i = 0; i < 300; ++i) {
+    frames(1);
+    flagged |= vehicles.playerVehicle()->isDrifting();
+  }
+  const Vec3 moved = o.position() - settled;
+  EXPECT_LT(std::hypot(moved.x, moved.z), 0.01f);
+  EXPECT_FALSE(flagged);
+}
+
+TEST_F(VehicleWorld, CrashesCountOnlyAtOrAboveTheMinimumImpactAndOnlyForThePlayer) {
+  struct Case {
+    float speed;
+    bool player;
+    std::size_t crashes;
+  } cases[] = {{10, true, 1}, {3, true, 0}, {10, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.speed);
+    crashes.clear();
+    ground();
+    box("Wall", {0, 1, 12}, {20, 2, 1});
+    SceneObject o = car("Car", {0, 0.5f, 0}, 0, c.player);
+    b.commit(3);
+    frames(30);
+    physics.setLinearVelocity(o, {0, 0, c.speed});
+    frames(240);
+    EXPECT_EQ(crashes.size(), c.crashes);
+    for (const auto& k : crashes) {
+      EXPECT_EQ(k.other, "Wall");
+      EXPECT_GE(k.impact, 5.0f);
+      EXPECT_EQ(k.vehicle, vehicles.playerVehicle());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace drift
