@@ -164,10 +164,13 @@ TEST(DriftDetectorTest, ThresholdIsStrictAndAirborneWheelsDoNotCount) {
     RearWheelSlip left, right;
     bool drifting;
   } cases[] = {
-      {{true, 0.25f}, {true, 0.25f}, false},  {{true, 0.2501f}, {true, 0}, true},
-      {{true, 0}, {true, -0.2501f}, true},    {{true, -0.25f}, {true, 0.1f}, false},
-      {{false, 0.9f}, {true, 0.1f}, false},  // the sliding wheel is in the air
-      {{false, 2.0f}, {false, -2.0f}, false}, {{false, 2.0f}, {true, 0.3f}, true},
+      {{true, 0.25f}, {true, 0.25f}, false},   // exactly at the threshold
+      {{true, 0.2501f}, {true, 0}, true},      // just over it
+      {{true, 0}, {true, -0.2501f}, true},     // either side, either direction
+      {{true, -0.25f}, {true, 0.1f}, false},   // exactly, the other way
+      {{false, 0.9f}, {true, 0.1f}, false},    // the sliding wheel is in the air
+      {{false, 2.0f}, {false, -2.0f}, false},  // both in the air
+      {{false, 2.0f}, {true, 0.3f}, true},     // one down and sliding is enough
   };
   for (const auto& c : cases) {
     RearWheelSlip rear[2] = {c.left, c.right};

@@ -9,10 +9,11 @@
 //      traction limiter and the spin guard;
 //   4. slip at each contact and the tire's force limits, with static hold at a crawl;
 //   5. a small projected Gauss-Seidel pass: per grounded wheel a lateral and a longitudinal row
-//      (the latter couples body and wheel spin), plus a brake row per front wheel and one for the
-//      rear axle; 8 sweeps in alternating order, each row's accumulated impulse clamped to its
-//      limit × h, so at speed the limits are the force model and at low speed a row can only stop
-//      slip, never overshoot it;
+//      (the latter couples body and wheel spin and is solved together with that wheel's brake,
+//      front wheel or rear axle), and a spin-only brake row for a wheel in the air; 8 sweeps in
+//      alternating order, each row's accumulated impulse clamped to its limit × h, so at speed
+//      the limits are the force model and at low speed a row can only stop slip, never
+//      overshoot it;
 //   6. aerodynamic drag and rolling resistance, then yaw damping from the assists.
 // postStep(), after the world has moved the body: slip at the rear contacts from the new
 // velocities, and with it the drift flag.
