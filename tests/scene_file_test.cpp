@@ -9,6 +9,7 @@
 
 #include "app/script_catalog.h"
 #include "core/runtime.h"
+#include "core/ui.h"
 #include "scoring/drift_manager.h"
 #include "track/sure_manager.h"
 
@@ -153,6 +154,37 @@ TEST_F(SceneFileTest, LibraryReferencesResolveByNameAndUnknownNamesFail) {
           "object \"G\", script carpaintsystem, field \"textures\": no texture named \"Blue\""),
       std::string::npos)
       << error;
+}
+
+}  // namespace
+}  // namespace drift
+
+namespace drift {
+namespace {
+
+TEST_F(SceneFileTest, ButtonsCallTheirOperationAndBadOnesFailToLoad) {
+  std::string error;
+  ASSERT_TRUE(load(R"({"objects": [
+    {"name": "Back", "components": {"UIRect": {"anchor": [1, 0], "pivot": [1, 0], "size": [160, 60]},
+      "Image": {"color": [0, 0, 0, 0.5]},
+      "Button": {"target": "Clock", "script": "sureManager", "op": "GoBack"}}},
+    {"name": "Clock", "scripts": [{"type": "sureManager"}]}]})",
+                   error))
+      << error;
+  auto* button = rt.graph().find("Back").get<UIButton>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->press());
+  // The rectangle sits in the top-right corner, scaled for an 1440-pixel-high screen.
+  Rect r = rt.graph().find("Back").get<UIRect>()->screenRect(2560, 1440);
+  EXPECT_FLOAT_EQ(r.x, 2560 - 320);
+  EXPECT_FLOAT_EQ(r.y, 0);
+  EXPECT_FLOAT_EQ(r.width, 320);
+
+  EXPECT_FALSE(load(R"({"objects": [{"name": "Back", "components": {"Button":
+    {"target": "Back", "script": "sureManager", "op": "GoBak"}}}]})",
+                    error));
+  EXPECT_NE(error.find("components.Button.op"), std::string::npos) << error;
+  EXPECT_NE(error.find("did you mean \"GoBack\""), std::string::npos) << error;
 }
 
 }  // namespace

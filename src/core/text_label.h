@@ -19,8 +19,12 @@ class TextLabel final : public Component {
   const std::string& text() const { return text_; }
   void setText(std::string_view s) { text_.assign(s.data(), s.size()); }
 
-  // Layout the renderer reads; the scripts never touch it.
+  // Layout the renderer reads; the scripts never touch it. The text is drawn in its object's
+  // UIRect, in reference pixels like the rectangle.
+  enum class Align { Left, Center, Right };
   float fontSize = 24;
+  Align align = Align::Center;
+  float r = 1, g = 1, b = 1, a = 1;
 
  private:
   std::string text_;

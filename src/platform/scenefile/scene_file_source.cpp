@@ -15,6 +15,7 @@
 #include "core/runtime.h"
 #include "core/text_label.h"
 #include "core/track.h"
+#include "core/ui.h"
 
 namespace drift {
 
@@ -222,6 +223,54 @@ bool readAudioSource(const json& s, SceneObject o, Runtime& rt, const Place& at,
                       {text("clip", audio.clip), number("volume", audio.volume)}, at, error);
 }
 
+Setting vec2(const char* name, Vec2& dst) {
+  return {name,
+          [&dst](const json& v) {
+            if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+              return false;
+            dst = {v[0].get<float>(), v[1].get<float>()};
+            return true;
+          },
+          "[x, y] numbers"};
+}
+
+Setting color(const char* name, Color& dst) {
+  return {name,
+          [&dst](const json& v) {
+            if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return false;
+            for (const json& c : v)
+              if (!c.is_number()) return false;
+            dst = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+                   v.size() == 4 ? v[3].get<float>() : 1.0f};
+            return true;
+          },
+          "[r, g, b] or [r, g, b, a] numbers"};
+}
+
+bool readUIRect(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+  auto& r = rt.graph().addComponent<UIRect>(o);
+  return readSettings(s, UIRect::kKind,
+                      {vec2("anchor", r.anchor), vec2("pivot", r.pivot), vec2("offset", r.offset),
+                       vec2("size", r.size)},
+                      at, error);
+}
+
+bool readImage(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+  auto& img = rt.graph().addComponent<UIImage>(o);
+  std::string texture;
+  if (!readSettings(s, UIImage::kKind, {color("color", img.color), text("texture", texture)}, at,
+                    error))
+    return false;
+  if (!texture.empty()) {
+    img.texture = rt.materials().findTexture(texture);
+    Place here = at;
+    here.field = at.field + ".texture";
+    if (!img.texture)
+      return error = here("no texture named \"" + texture + "\" in the library"), false;
+  }
+  return true;
+}
+
 Setting vec3(const char* name, Vec3& dst) {
   return {name, [&dst](const json& v) { return readVec3(v, dst); }, "[x, y, z] numbers"};
 }
@@ -286,6 +335,8 @@ const std::map<std::string, ComponentReader>& componentReaders() {
       {TextLabel::kKind, readTextLabel},    {Camera::kKind, readCamera},
       {RigidBody::kKind, readRigidBody},    {AudioSource::kKind, readAudioSource},
       {ColliderShape::kKind, readCollider}, {Track::kKind, readTrack},
+      {UIRect::kKind, readUIRect},          {UIImage::kKind, readImage},
+      {UIButton::kKind, nullptr},  // read by the loader: its target is a reference
   };
   return readers;
 }
@@ -350,6 +401,15 @@ class FileLoader {
     }
     for (const PendingRef& r : refs_)
       if (!resolveRef(r, error)) return false;
+    for (const PendingButton& p : buttons_) {
+      Place here = p.at;
+      here.field = p.at.field + ".target";
+      if (!resolveName(*p.target, here, p.button->target, error)) return false;
+      if (!p.button->target.script(p.button->script))
+        return error = here("object \"" + std::string(p.button->target.name()) + "\" carries no " +
+                            p.button->script),
+               false;
+    }
     return true;
   }
 
@@ -401,6 +461,10 @@ class FileLoader {
         if (r == readers.end())
           return error = here("unknown component" + didYouMean(kind, keysOf(readers))), false;
         if (!settings.is_object()) return error = here("expected an object of settings"), false;
+        if (kind == UIButton::kKind) {
+          if (!readButton(settings, obj, here, error)) return false;
+          continue;
+        }
         if (!r->second(settings, obj, rt_, here, error)) return false;
       }
     }
@@ -409,6 +473,56 @@ class FileLoader {
       for (const json& sj : *s)
         if (!readScript(sj, obj, at, error)) return false;
     }
+    return true;
+  }
+
+  // A button names the operation it calls; the target object is resolved with the references.
+  bool readButton(const json& s, SceneObject obj, const Place& at, std::string& error) {
+    auto& button = rt_.graph().addComponent<UIButton>(obj);
+    static const std::vector<std::string> keys = {"target", "script", "op", "arg", "interactable"};
+    for (const auto& [key, value] : s.items()) {
+      Place here = at;
+      here.field = at.field + "." + key;
+      if (std::find(keys.begin(), keys.end(), key) == keys.end())
+        return error = here("unknown setting of Button" + didYouMean(key, keys)), false;
+      if ((key == "target" || key == "script" || key == "op") && !value.is_string())
+        return error = here("expected a string, found " + jsonType(value)), false;
+      if (key == "arg" && (!value.is_number_integer() || value.get<long long>() < INT32_MIN ||
+                           value.get<long long>() > INT32_MAX))
+        return error = here("expected a 32-bit integer"), false;
+      if (key == "interactable" && !value.is_boolean())
+        return error = here("expected true or false"), false;
+    }
+    Place here = at;
+    for (const char* k : {"target", "script", "op"}) {
+      if (!s.contains(k)) {
+        here.field = at.field + "." + k;
+        return error = here("a button needs \"target\", \"script\" and \"op\""), false;
+      }
+    }
+    button.script = s["script"].get<std::string>();
+    const ScriptType* type = registry_.find(button.script);
+    here.field = at.field + ".script";
+    if (!type)
+      return error = here("unknown script \"" + button.script + "\"" +
+                          didYouMean(button.script, registry_.names())),
+             false;
+    const std::string op = s["op"].get<std::string>();
+    button.op = type->op(op);
+    here.field = at.field + ".op";
+    if (!button.op) {
+      std::vector<std::string> ops;
+      for (const auto& o : type->ops) ops.push_back(o.name);
+      return error = here(button.script + " has no operation \"" + op + "\"" + didYouMean(op, ops)),
+             false;
+    }
+    if (button.op->takesInt != s.contains("arg"))
+      return error = here(button.op->takesInt ? "this operation needs an \"arg\""
+                                              : "this operation takes no \"arg\""),
+             false;
+    button.arg = s.value("arg", 0);
+    button.interactable = s.value("interactable", true);
+    buttons_.push_back({&button, &s["target"], at});
     return true;
   }
 
@@ -617,6 +731,12 @@ class FileLoader {
   std::map<std::string, int> count_;
   std::vector<SceneObject> handles_;
   std::vector<PendingRef> refs_;
+  struct PendingButton {
+    UIButton* button;
+    const json* target;
+    Place at;
+  };
+  std::vector<PendingButton> buttons_;
   SceneScript* scriptBeingRead_ = nullptr;
 };
 

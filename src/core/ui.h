@@ -1,0 +1,58 @@
+#pragma once
+// Screen-space UI: a rectangle anchored to the screen's edges and scaled for its size, an image
+// drawn in it, and a button that calls a script's public operation when pressed. Labels
+// (TextLabel) on an object with a rectangle are drawn in it.
+#include <cstdint>
+#include <string>
+
+#include "core/component.h"
+#include "core/gui.h"
+#include "core/material_library.h"
+#include "core/script_registry.h"
+
+namespace drift {
+
+// Sizes and offsets are in reference pixels of a screen 720 pixels high; a screen of another
+// height scales them. Anchors are fractions of the screen from the top-left (0, 0) to the
+// bottom-right (1, 1); the pivot is the point of the rectangle that sits on the anchor.
+class UIRect final : public Component {
+ public:
+  static constexpr const char* kKind = "UIRect";
+  const char* kind() const override { return kKind; }
+  static constexpr float kReferenceHeight = 720;
+
+  Vec2 anchor{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 offset;  // reference pixels, x right, y down
+  Vec2 size{200, 40};
+
+  // The rectangle on a screen of that size, in pixels from the top-left.
+  Rect screenRect(int width, int height) const;
+};
+
+class UIImage final : public Component {
+ public:
+  static constexpr const char* kKind = "Image";
+  const char* kind() const override { return kKind; }
+
+  Color color;
+  Texture* texture = nullptr;  // none: a plain panel of `color`
+};
+
+class UIButton final : public Component {
+ public:
+  static constexpr const char* kKind = "Button";
+  const char* kind() const override { return kKind; }
+
+  // What a press calls: operation `op` of the script `script` on `target`.
+  SceneObject target;
+  std::string script;
+  const OpDesc* op = nullptr;
+  std::int32_t arg = 0;
+  bool interactable = true;
+
+  // Calls the operation; false when the target, its script or the operation is missing.
+  bool press() const;
+};
+
+}  // namespace drift
