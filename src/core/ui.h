@@ -55,4 +55,15 @@ class UIButton final : public Component {
   bool press() const;
 };
 
+// An on-screen driving control: held by a touch (or the mouse) inside its object's UIRect, it
+// drives the player's car like the matching key.
+class UIDriveControl final : public Component {
+ public:
+  static constexpr const char* kKind = "DriveControl";
+  const char* kind() const override { return kKind; }
+
+  enum class Control { Throttle, Brake, Left, Right, Handbrake };
+  Control control = Control::Throttle;
+};
+
 }  // namespace drift

@@ -247,6 +247,21 @@ Setting color(const char* name, Color& dst) {
           "[r, g, b] or [r, g, b, a] numbers"};
 }
 
+bool readDriveControl(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+  auto& c = rt.graph().addComponent<UIDriveControl>(o);
+  std::string control = "throttle";
+  if (!readSettings(s, UIDriveControl::kKind, {text("control", control)}, at, error)) return false;
+  static const std::vector<std::string> controls = {"throttle", "brake", "left", "right", "handbrake"};
+  auto it = std::find(controls.begin(), controls.end(), control);
+  if (it == controls.end()) {
+    Place here = at;
+    here.field = at.field + ".control";
+    return error = here("unknown control \"" + control + "\"" + didYouMean(control, controls)), false;
+  }
+  c.control = static_cast<UIDriveControl::Control>(it - controls.begin());
+  return true;
+}
+
 bool readUIRect(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
   auto& r = rt.graph().addComponent<UIRect>(o);
   return readSettings(s, UIRect::kKind,
@@ -336,6 +351,7 @@ const std::map<std::string, ComponentReader>& componentReaders() {
       {RigidBody::kKind, readRigidBody},    {AudioSource::kKind, readAudioSource},
       {ColliderShape::kKind, readCollider}, {Track::kKind, readTrack},
       {UIRect::kKind, readUIRect},          {UIImage::kKind, readImage},
+      {UIDriveControl::kKind, readDriveControl},
       {UIButton::kKind, nullptr},  // read by the loader: its target is a reference
   };
   return readers;
