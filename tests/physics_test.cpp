@@ -117,6 +117,12 @@ class PhysicsTest : public ::testing::Test {
     s.log = &log;
     return s;
   }
+  // Entries logged by objects whose name starts with `prefix`.
+  int heard(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& line : log) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
   void frames(int n, float dt = kDt) {
     for (int i = 0; i < n; ++i) rt.frame(dt);
   }
@@ -138,9 +144,94 @@ class PhysicsTest : public ::testing::Test {
   std::vector<std::string> log;
 };
 
+// --- The contact queue, fed as Bullet's narrowphase feeds it -----------------------------------
+
+// Two bodies: `a` above `b`, spinning about z, so that its points close on `b` at different
+// speeds. n_B points up, from b toward a.
+struct TwoBodies {
+  btSphereShape shape{1};
+  btRigidBody a{1, nullptr, &shape};
+  btRigidBody b{0, nullptr, &shape};
+  btPersistentManifold manifold{&a, &b, 0, 0.02f, 0.02f};
+  TwoBodies() {
+    a.setUserIndex(0);
+    b.setUserIndex(1);
+    a.setLinearVelocity(btVector3(0, -2, 0));
+    a.setAngularVelocity(btVector3(0, 0, 1));
+  }
+  // A point under a at x: closes at 2 - x (the spin lifts +x and lowers -x).
+  void add(float x) {
+    btManifoldPoint p(btVector3(x, 0, 0), btVector3(x, 0, 0), btVector3(0, 1, 0), 0);
+    p.m_positionWorldOnA = btVector3(x, 0, 0);
+    p.m_positionWorldOnB = btVector3(x, 0, 0);
+    const bool first = manifold.getNumContacts() == 0;
+    manifold.addManifoldPoint(p);
+    if (first) gContactStartedCallback(&manifold);  // what narrowphase does on a first point
+  }
+};
+
+TEST(ContactQueue, ABeginIsCompletedWithEveryPointOfItsStepBeforeTheSolve) {
+  ContactQueue queue;
+  TwoBodies w;
+  queue.open();
+  w.add(0.5f);   // closes at 1.5
+  w.add(-0.5f);  // closes at 2.5, found later in the same narrowphase
+  ASSERT_EQ(queue.size(), 1);
+  queue.finishPending();
+  queue.close();
+  EXPECT_NEAR(queue[0].impactSpeed, 2.5f, 1e-5f);
+  EXPECT_EQ(queue[0].points, 2);
+  EXPECT_EQ(queue[0].a, 0);
+  EXPECT_EQ(queue[0].b, 1);
+  EXPECT_FALSE(queue[0].aTrigger || queue[0].bTrigger);
+  EXPECT_NEAR(queue[0].normal.y, 1, 1e-6f);
+}
+
+TEST(ContactQueue, AManifoldClearedBeforeTheSolveKeepsWhatItHad) {
+  ContactQueue queue;
+  TwoBodies w;
+  queue.open();
+  w.add(0.5f);
+  w.add(-0.5f);
+  w.manifold.clearManifold();  // the pair went away within the same step
+  queue.finishPending();
+  queue.close();
+  ASSERT_EQ(queue.size(), 1);
+  EXPECT_NEAR(queue[0].impactSpeed, 2.5f, 1e-5f);
+  EXPECT_EQ(queue[0].points, 2);
+}
+
+TEST(ContactQueue, TakesBeginsOnlyDuringAStepAndFromTheWorldsOwnObjects) {
+  ContactQueue queue;
+  TwoBodies closed;
+  closed.add(0);  // outside a step
+  TwoBodies stranger;
+  stranger.b.setUserIndex(-1);
+  queue.open();
+  stranger.add(0);
+  queue.close();
+  EXPECT_EQ(queue.size(), 0);
+}
+
+TEST(ContactQueue, ImpactIsNeverNegative) {
+  ContactQueue queue;
+  TwoBodies w;
+  w.a.setLinearVelocity(btVector3(0, 3, 0));  // leaving
+  queue.open();
+  w.add(0);
+  queue.finishPending();
+  queue.close();
+  ASSERT_EQ(queue.size(), 1);
+  EXPECT_EQ(queue[0].impactSpeed, 0);
+}
+
 // --- Triggers ---------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, KinematicMoverEnteringATriggerReportsOnceOnBothSidesAndAgainAfterLeaving) {
+  // The gate stands in the ground, as markers do; neither it nor the mover meets the ground.
+  SceneObject ground = place("Ground", {0, -0.5f, 0});
+  box(ground, {40, 1, 40});
+  entries(ground);
   SceneObject gate = place("Gate", {});
   box(gate, {2, 2, 2}, true);
   EntryLog& gateLog = entries(gate);
@@ -243,10 +334,10 @@ TEST_P(ReactionDuringReports, AnObjectHiddenOrDestroyedByAReportHearsNothingMore
     spokes[1] = place("SpokeB", {});
     box(spokes[1], {3, 3, 3}, true);
   }
-  EntryLog& hubLog = entries(hub);
-  hubLog.reaction = c.reaction;
-  EntryLog& a = entries(spokes[0]);
-  EntryLog& bb = entries(spokes[1]);
+  // Counted from the log: a destroyed hub takes its script with it.
+  entries(hub).reaction = c.reaction;
+  entries(spokes[0]);
+  entries(spokes[1]);
   b.commit(3);
   frames(2);
 
@@ -254,24 +345,26 @@ TEST_P(ReactionDuringReports, AnObjectHiddenOrDestroyedByAReportHearsNothingMore
   for (SceneObject o : {hub, spokes[0], spokes[1]})
     if (o.get<RigidBody>()) o.setPosition({0, 0, 0});
   rt.frame(kDt);
-  EXPECT_EQ(hubLog.count, c.hubEntries);
-  EXPECT_LE(a.count + bb.count, c.spokeEntriesAtMost);
+  EXPECT_EQ(heard("Hub"), c.hubEntries);
+  EXPECT_LE(heard("Spoke"), c.spokeEntriesAtMost);
   if (c.reaction != EntryLog::Reaction::None) {
     // Nobody hears of the hub after its own report, not even the other side of that contact.
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().rfind("Hub<", 0), 0u) << log.back();
-    if (log.size() == 2) EXPECT_EQ(log[0].substr(log[0].find('<')), "<Hub");
+    if (log.size() == 2) {
+      EXPECT_EQ(log[0].substr(log[0].find('<')), "<Hub");
+    }
   }
 
   // Staying inside, or moving about, raises nothing more.
-  const int spokesBefore = a.count + bb.count;
+  const int spokesBefore = heard("Spoke");
   for (int i = 0; i < 30; ++i) {
     for (SceneObject o : {hub, spokes[0], spokes[1]})
       if (o.get<RigidBody>()) o.setPosition({0.01f * static_cast<float>(i % 3), 0, 0});
     rt.frame(kDt);
   }
-  EXPECT_EQ(hubLog.count, c.hubEntries);
-  EXPECT_EQ(a.count + bb.count, spokesBefore);
+  EXPECT_EQ(heard("Hub"), c.hubEntries);
+  EXPECT_EQ(heard("Spoke"), spokesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReactionDuringReports,
@@ -367,6 +460,62 @@ TEST_F(PhysicsTest, AKinematicMoverHitsWithTheSpeedOfItsMoves) {
   EXPECT_GT(ball.position().x, 3.0f);  // and pushed it
 }
 
+TEST_F(PhysicsTest, ABoxLandingOnSeveralCornersReportsTheFastestClosingOne) {
+  SceneObject ground = place("Ground", {0, -0.5f, 0});
+  box(ground, {40, 1, 40});
+  // Slightly tilted and spinning so that its corners meet the ground at different speeds.
+  SceneObject crate = place("Crate", {0, 0.32f, 0}, {0, 0, 1.5f});
+  box(crate, {2, 0.5f, 2});
+  body(crate, false, false);
+  b.commit(3);
+  rt.frame(kDt);
+
+  // Before each step, how fast each bottom corner closes on the ground, and whether it is
+  // within reach of a contact.
+  struct Corners final : StepListener {
+    PhysicsWorld* physics = nullptr;
+    SceneObject crate;
+    float fastestTouching = 0;
+    std::vector<ContactBegin> begins;
+    std::vector<float> expected, atFirstPoint;
+    btVector3 v, w, com;
+    void preStep(float) override {
+      btRigidBody* body = physics->bodyOf(crate);
+      const btTransform& t = body->getWorldTransform();
+      v = body->getLinearVelocity();
+      w = body->getAngularVelocity();
+      com = t.getOrigin();
+      fastestTouching = 0;
+      for (float x : {-1.0f, 1.0f})
+        for (float z : {-1.0f, 1.0f}) {
+          const btVector3 corner = t * btVector3(x, -0.25f, z);
+          const float closes = -(v + w.cross(corner - com)).y();
+          if (corner.y() < 0.03f) fastestTouching = std::max(fastestTouching, closes);
+        }
+    }
+    void postStep(float) override {}
+    void collisionBegan(const ContactBegin& c) override {
+      begins.push_back(c);
+      expected.push_back(fastestTouching);
+      const btVector3 p(c.point.x, c.point.y, c.point.z);
+      atFirstPoint.push_back(-(v + w.cross(p - com)).y());
+    }
+  } corners;
+  corners.physics = &physics;
+  corners.crate = crate;
+  physics.addStepListener(&corners);
+  physics.setLinearVelocity(crate, {0, -6, 0});
+  physics.setAngularVelocity(crate, {0, 0, -3});
+  frames(10);
+  physics.removeStepListener(&corners);
+
+  ASSERT_EQ(corners.begins.size(), 1u);
+  EXPECT_NEAR(corners.begins[0].impactSpeed, corners.expected[0], 1e-3f);
+  EXPECT_GT(corners.begins[0].points, 1);
+  // The case the test is for: the first point found was not the fastest.
+  EXPECT_LT(corners.atFirstPoint[0], corners.begins[0].impactSpeed - 0.5f);
+}
+
 TEST_F(PhysicsTest, ListenersRunInsideEveryStepAndTheirForcesActOnIt) {
   SceneObject ball = place("Ball", {0, 10, 0});
   sphere(ball, 0.5f);
@@ -410,7 +559,7 @@ class RotationLock : public PhysicsTest, public ::testing::WithParamInterface<Lo
 
 TEST_P(RotationLock, ALockedBodyHitOffCentreMovesButKeepsItsOrientation) {
   const LockCase c = GetParam();
-  SceneObject crate = place("Crate", {}, {0, 30, 0});
+  SceneObject crate = place("Crate", {}, {17, 33, 71});
   box(crate, {1, 1, 1});
   RigidBody& crateBody = body(crate, false, false);
   if (c.lockBeforeBuild) crateBody.lockRotation();

@@ -22,7 +22,8 @@ btVector3 velocityAt(const btCollisionObject& o, const btVector3& p) {
 // a scrape and not a crash.
 float closingSpeed(const btManifoldPoint& p, const btCollisionObject& a,
                    const btCollisionObject& b) {
-  btVector3 relative = velocityAt(a, p.getPositionWorldOnA()) - velocityAt(b, p.getPositionWorldOnB());
+  btVector3 relative =
+      velocityAt(a, p.getPositionWorldOnA()) - velocityAt(b, p.getPositionWorldOnB());
   return static_cast<float>(-relative.dot(p.m_normalWorldOnB));
 }
 

@@ -159,17 +159,17 @@ struct PhysicsWorld::Scene {
         return true;
       };
       if (dynamic) {
+        if (count == 0) return nullptr;
         auto hull = std::make_unique<btConvexHullShape>();
         for (std::int32_t i = 0; i < count; ++i) hull->addPoint(at(i), false);
-        if (count == 0) return nullptr;
         hull->recalcLocalAabb();
         core = keep(std::move(hull));
         return core;
       }
       auto mesh = std::make_unique<btTriangleMesh>();
       for (std::size_t t = 0; t + 2 < c.triangles.size(); t += 3)
-        if (valid(t)) mesh->addTriangle(at(c.triangles[t]), at(c.triangles[t + 1]),
-                                        at(c.triangles[t + 2]));
+        if (valid(t))
+          mesh->addTriangle(at(c.triangles[t]), at(c.triangles[t + 1]), at(c.triangles[t + 2]));
       if (mesh->getNumTriangles() == 0) return nullptr;
       core = keep(std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true));
       meshes.push_back(std::move(mesh));
@@ -290,13 +290,13 @@ void PhysicsWorld::rebuild(Runtime& rt) {
       e.object = o;
       e.settings = rb;
       e.trigger = c && c->isTrigger;
-      e.kind = !rb ? Entry::Kind::Static
-                   : rb->kinematic ? Entry::Kind::Kinematic : Entry::Kind::Dynamic;
+      e.kind = !rb             ? Entry::Kind::Static
+               : rb->kinematic ? Entry::Kind::Kinematic
+                               : Entry::Kind::Dynamic;
       const bool dynamic = e.kind == Entry::Kind::Dynamic;
       btCollisionShape* core = nullptr;
       btCollisionShape* shape = c ? s.makeShape(*c, worldScale(o), dynamic, core) : nullptr;
-      if (!shape && rb)
-        shape = core = s.keep(std::make_unique<btSphereShape>(kBareBodyRadius));
+      if (!shape && rb) shape = core = s.keep(std::make_unique<btSphereShape>(kBareBodyRadius));
       if (shape) {
         const btTransform t = transformOf(o);
         const float friction = c ? c->friction : 0.5f;
@@ -547,8 +547,7 @@ void PhysicsWorld::markVehicle(SceneObject object) {
   if (e->inWorld) e->refilter = true;
 }
 
-bool PhysicsWorld::raycast(Vec3 from, Vec3 to, const btCollisionObject* ignore,
-                           RayHit& out) const {
+bool PhysicsWorld::raycast(Vec3 from, Vec3 to, const btCollisionObject* ignore, RayHit& out) const {
   if (!scene_) return false;
   FilteredRay ray(bt(from), bt(to), ignore);
   scene_->world.rayTest(bt(from), bt(to), ray);
