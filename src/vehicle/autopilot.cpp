@@ -43,7 +43,8 @@ void Autopilot::setPath(std::vector<Vec3> path) {
   }
   for (std::size_t i = 0; i < n; ++i) {
     float k = std::max(curvature_[i], 1e-4f);
-    speedLimit_[i] = std::min(settings_.topSpeed, std::sqrt(settings_.lateralUse * kGravity / k));
+    speedLimit_[i] = std::min(settings_.topSpeed,
+                              std::sqrt(settings_.lateralUse * settings_.grip * kGravity / k));
   }
   // Brake in time: walk backwards round the ring twice so the wrap is covered.
   for (std::size_t pass = 0; pass < 2 * n; ++pass) {
@@ -52,6 +53,25 @@ void Autopilot::setPath(std::vector<Vec3> path) {
         std::sqrt(speedLimit_[next] * speedLimit_[next] + 2 * settings_.braking * spacing_);
     speedLimit_[i] = std::min(speedLimit_[i], reachable);
   }
+}
+
+void Autopilot::resetPose(Vec3& position, Vec3& forward) const {
+  const std::size_t n = path_.size();
+  if (n < 3) return;
+  const std::size_t i = bestProgress_, j = (bestProgress_ + 1) % n;
+  position = path_[i];
+  forward = normalized(flat(path_[j] - path_[i]));
+}
+
+void Autopilot::resetDone() {
+  wantsReset_ = false;
+  flippedTime_ = 0;
+  sinceProgress_ = 0;
+  slowTime_ = 0;
+  mode_ = Mode::Grip;
+  modeTime_ = 0;
+  progress_ = bestProgress_;
+  ++resets_;
 }
 
 std::size_t Autopilot::nearestAhead(Vec3 p) const {
@@ -97,8 +117,22 @@ float Autopilot::maxCurvatureAhead(float metres) const {
 DriveControls Autopilot::update(const AutopilotCar& car, float h) {
   DriveControls out;
   if (!hasPath()) return out;
+  const std::size_t before = progress_;
   progress_ = nearestAhead(car.position);
+  // Progress counts forward round the ring; a step back or a wrap to the start is not progress.
+  const std::size_t n = path_.size();
+  const std::size_t forward = (progress_ + n - bestProgress_) % n;
+  if (!located_ || (forward > 0 && forward < n / 4)) {
+    bestProgress_ = progress_;
+    sinceProgress_ = 0;
+  } else {
+    sinceProgress_ += h;
+  }
+  (void)before;
   located_ = true;
+  flippedTime_ = car.up.y < 0.5f ? flippedTime_ + h : 0;
+  if (flippedTime_ > settings_.flippedSeconds || sinceProgress_ > settings_.noProgressSeconds)
+    wantsReset_ = true;
 
   const Vec3 v = flat(car.velocity);
   const float speed = length(v);
@@ -115,7 +149,7 @@ DriveControls Autopilot::update(const AutopilotCar& car, float h) {
       std::atan(2 * car.wheelbase * std::sin(eta) / std::max(length(aim), 1.0f));
   float steer = clamp(wheelAngle / std::max(car.inputLock, 0.05f), -1, 1);
 
-  targetSpeed_ = speedLimit_[progress_] * std::sqrt(std::max(car.grip, 0.1f));
+  targetSpeed_ = speedLimit_[progress_];
   modeTime_ += h;
 
   // Stuck against something: back out with the wheels turned the other way.
@@ -150,12 +184,16 @@ DriveControls Autopilot::update(const AutopilotCar& car, float h) {
         turnSign_ = signedAngle(course, farAim) >= 0 ? 1.0f : -1.0f;
       }
       out.steer = steer;
-      if (speed < targetSpeed_ - 0.5f) {
+      // Hold the planned speed without overshooting it: past the limit a corner spins the car.
+      const float gap = targetSpeed_ - speed;
+      if (gap > 1) {
         out.throttle = std::fabs(slip) < 0.17f ? 1.0f : 0.4f;
-      } else if (speed > targetSpeed_ + 1.5f) {
-        out.brake = clamp((speed - targetSpeed_) / 6, 0, 1);
+      } else if (gap > 0) {
+        out.throttle = 0.2f + 0.5f * gap;
+      } else if (gap > -0.5f) {
+        out.throttle = 0.1f;
       } else {
-        out.throttle = 0.35f;
+        out.brake = clamp(-gap / 4, 0, 1);
       }
       return out;
     }

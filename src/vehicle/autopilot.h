@@ -13,18 +13,19 @@ namespace drift {
 
 struct AutopilotCar {
   Vec3 position;
-  Vec3 forward;   // unit heading
+  Vec3 forward;  // unit heading
+  Vec3 up{0, 1, 0};
   Vec3 velocity;  // m/s
   float wheelbase = 2.5f;
   float inputLock = 0.5f;  // rad of wheel angle that a full steer input gives at this speed
-  float grip = 1.0f;       // friction coefficient of the tires
 };
 
 class Autopilot {
  public:
   struct Settings {
     float topSpeed = 30;       // m/s
-    float lateralUse = 0.85f;  // share of the grip the speed profile plans with
+    float grip = 1.0f;         // tire friction the speed profile assumes
+    float lateralUse = 0.85f;  // share of that grip the profile plans to use in corners
     float braking = 6;         // m/s² the profile plans to brake with
     float lookMin = 6, lookMax = 18, lookPerSpeed = 0.6f;  // pure-pursuit look-ahead
     float driftCurvature = 1.0f / 30;                      // sharper corners ahead start a drift
@@ -32,6 +33,8 @@ class Autopilot {
     float driftExitCurvature = 1.0f / 45;
     float driftMaxSeconds = 3.5f;
     float stuckSpeed = 1.5f, stuckSeconds = 2, reverseSeconds = 1.5f;
+    // Last resort: back onto the road after this long on its side or without progress.
+    float flippedSeconds = 1.5f, noProgressSeconds = 10;
   };
 
   Autopilot() = default;
@@ -43,6 +46,13 @@ class Autopilot {
 
   // One physics step's controls.
   DriveControls update(const AutopilotCar& car, float h);
+
+  // The car is on its side or has made no progress for too long: it should be put back on
+  // the path at `resetPose`, at rest, and the autopilot told with `resetDone`.
+  bool wantsReset() const { return wantsReset_; }
+  void resetPose(Vec3& position, Vec3& forward) const;
+  void resetDone();
+  int resets() const { return resets_; }
 
   // For tests and the report.
   std::size_t progress() const { return progress_; }
@@ -68,6 +78,11 @@ class Autopilot {
   float slowTime_ = 0;
   float turnSign_ = 0;
   float targetSpeed_ = 0;
+  float flippedTime_ = 0;
+  float sinceProgress_ = 0;
+  std::size_t bestProgress_ = 0;
+  bool wantsReset_ = false;
+  int resets_ = 0;
 };
 
 }  // namespace drift

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <btBulletDynamicsCommon.h>
 #include "core/car_lineup.h"
 #include "core/spline.h"
 #include "core/track.h"
+
 #include "vehicle/bullet_vehicle_body.h"
 #include "vehicle/car.h"
 
@@ -102,17 +104,36 @@ void VehiclePackage::preStep(float h) {
         AutopilotCar state;
         state.position = chassis.position();
         state.forward = chassis.rotation() * Vec3{0, 0, 1};
+        state.up = chassis.rotation() * Vec3{0, 1, 0};
         state.velocity = chassis.linearVelocity();
         state.wheelbase = controller->params().chassis.wheelbase;
         state.inputLock = controller->steering().inputLock(length(state.velocity)) * kDegToRad;
-        state.grip = controller->params().tire.mu * controller->params().tire.grip;
         controls = autopilot_.update(state, h);
+        if (autopilot_.wantsReset()) {
+          placeOnPath(*body, *controller);
+          continue;
+        }
       } else {
         controls = runtime_.input().drive;
       }
     }
     controller->step(chassis, controls, h);
   }
+}
+
+void VehiclePackage::placeOnPath(btRigidBody& body, CarController& controller) {
+  Vec3 at, forward{0, 0, 1};
+  autopilot_.resetPose(at, forward);
+  const float height = controller.params().chassis.comHeight + 0.05f;
+  const float yaw = std::atan2(forward.x, forward.z);
+  const btTransform t(btQuaternion(btVector3(0, 1, 0), yaw), btVector3(at.x, at.y + height, at.z));
+  body.setWorldTransform(t);
+  body.setInterpolationWorldTransform(t);
+  body.setLinearVelocity(btVector3(0, 0, 0));
+  body.setAngularVelocity(btVector3(0, 0, 0));
+  body.clearForces();
+  controller.reset();
+  autopilot_.resetDone();
 }
 
 void VehiclePackage::postStep(float) {

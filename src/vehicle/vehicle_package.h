@@ -15,9 +15,12 @@
 #include "vehicle/autopilot.h"
 #include "vehicle/car_params.h"
 
+class btRigidBody;
+
 namespace drift {
 
 class Car;
+class CarController;
 
 class VehiclePackage final : public VehicleSystem, public StepListener {
  public:
@@ -29,6 +32,7 @@ class VehiclePackage final : public VehicleSystem, public StepListener {
   Vehicle* playerVehicle() override;
 
   void setAutopilot(bool on) { autopilotOn_ = on; }
+  void setAutopilotSettings(const Autopilot::Settings& s) { autopilot_ = Autopilot(s); }
   bool autopilot() const { return autopilotOn_; }
   const Autopilot& autopilotState() const { return autopilot_; }
 
@@ -47,6 +51,8 @@ class VehiclePackage final : public VehicleSystem, public StepListener {
 
  private:
   void preparePath();
+  // The autopilot's last resort: the car back on the road, at rest, facing along it.
+  void placeOnPath(btRigidBody& body, CarController& controller);
 
   Runtime& runtime_;
   PhysicsWorld& physics_;
