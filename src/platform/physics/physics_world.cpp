@@ -549,8 +549,24 @@ void PhysicsWorld::markVehicle(SceneObject object) {
 
 bool PhysicsWorld::raycast(Vec3 from, Vec3 to, const btCollisionObject* ignore, RayHit& out) const {
   if (!scene_) return false;
-  FilteredRay ray(bt(from), bt(to), ignore);
-  scene_->world.rayTest(bt(from), bt(to), ray);
+  // Wheel rays are short and a scene has few solid colliders: checking each one's bounds
+  // directly costs far less than a walk of the broadphase, and meets the same objects in a
+  // fixed order. The closest hit over them all wins, as in a world ray test.
+  const btVector3 f = bt(from), t = bt(to);
+  FilteredRay ray(f, t, ignore);
+  btVector3 lo = f, hi = f;
+  lo.setMin(t);
+  hi.setMax(t);
+  const btTransform fromT(btQuaternion::getIdentity(), f), toT(btQuaternion::getIdentity(), t);
+  for (const Entry& e : scene_->entries) {
+    const btCollisionObject* co = e.co.get();
+    if (!e.inWorld || co == ignore) continue;
+    const btBroadphaseProxy* proxy = co->getBroadphaseHandle();
+    if (!proxy || !ray.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
+    if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+    btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(co),
+                                    co->getCollisionShape(), co->getWorldTransform(), ray);
+  }
   if (!ray.hasHit()) return false;
   out.point = vec(ray.m_hitPointWorld);
   out.normal = vec(ray.m_hitNormalWorld);
