@@ -23,6 +23,7 @@ def main():
         textures[f"BodyPaint{k}"] = {"color": hsv(k / 27.0, 0.9, 0.95)}
         textures[f"RimPaint{k}"] = {"color": hsv(k / 27.0, 0.4, 0.6 + 0.4 * (k % 2))}
     textures["MiniMapTexture"] = {"renderTarget": [256, 256]}
+    textures["GarageViewTexture"] = {"renderTarget": [320, 200]}
     for i in range(20):
         materials[f"Body{i}"] = {"texture": f"BodyFactory{i}"}
         materials[f"Rim{i}"] = {"texture": f"RimFactory{i}"}

@@ -91,8 +91,38 @@ def obj(name, tag="Untagged", active=True, parent=None, position=None, rotation=
     return o
 
 
-def label(text, size=24):
-    return {"TextLabel": {"text": text, "fontSize": size}}
+def label(text, size=24, align="center", color=None):
+    settings = {"text": text, "fontSize": size, "align": align}
+    if color:
+        settings["color"] = color
+    return {"TextLabel": settings}
+
+
+PANEL = [0.05, 0.07, 0.12, 0.82]
+BUTTON = [0.16, 0.2, 0.3, 0.9]
+ACCENT = [0.95, 0.45, 0.1, 0.95]
+
+
+def ui(name, anchor, pivot, offset, size, parent=None, text=None, font=24, align="center", color=None,
+       panel=None, texture=None, button=None, drive=None, active=True, tag="UI"):
+    """A screen element: a rectangle anchored to the screen, with an optional panel or image, a
+    label, a button (target, script, op[, arg]) or an on-screen driving control."""
+    c = {"UIRect": {"anchor": anchor, "pivot": pivot, "offset": offset, "size": size}}
+    if panel or texture:
+        img = {"color": panel or [1, 1, 1, 1]}
+        if texture:
+            img["texture"] = texture
+        c["Image"] = img
+    if text is not None:
+        c.update(label(text, font, align, color))
+    if button:
+        b = {"target": button[0], "script": button[1], "op": button[2]}
+        if len(button) > 3:
+            b["arg"] = button[3]
+        c["Button"] = b
+    if drive:
+        c["DriveControl"] = {"control": drive}
+    return obj(name, tag, active=active, parent=parent, components=c)
 
 
 def ref(name, kind):
@@ -133,32 +163,79 @@ def garage():
         obj("View2", position=[-4.0, 4.0, 5.0]),
         orbit_camera(target="ShowCar", garage=True, distance=6.0, minDistance=3.0, maxDistance=9.0,
                      yOffset=0.8),
-        obj("ViewCamera", position=[0.0, 2.0, -9.0], components={"Camera": {"fieldOfView": 50, "depth": -1}},
+        obj("ViewCamera", position=[0.0, 2.0, -9.0],
+            components={"Camera": {"fieldOfView": 50, "renderTarget": "GarageViewTexture"}},
             scripts=[script("GarageCamera", target="ShowCar", points=["View0", "View1", "View2"])]),
         obj("Ads", scripts=[script("AdManager", BannerState=True, **AD_IDS)]),
-        obj("BestScore", components=label("HighScore: 0"),
-            scripts=[script("highscoreget", hgstext=ref("BestScore", "TextLabel"))]),
-    ]}
+        obj("Menu", scripts=[script("SceneMenu", lineup=ref("Lineup", "CarLineup"))]),
+    ] + garage_ui()}
+
+
+def garage_ui():
+    o = [
+        ui("BestScore", [0, 0], [0, 0], [16, 64], [420, 40], text="HighScore: 0", font=28, align="left"),
+        ui("PrevCar", [0, 0.42], [0, 0.5], [16, 0], [80, 80], panel=BUTTON, text="<", font=48,
+           button=("Lineup", "CarLineup", "previousCar")),
+        ui("NextCar", [1, 0.42], [1, 0.5], [-16, 0], [80, 80], panel=BUTTON, text=">", font=48,
+           button=("Lineup", "CarLineup", "nextCar")),
+        ui("DriveButton", [1, 1], [1, 1], [-16, -16], [240, 76], panel=ACCENT, text="DRIVE", font=36,
+           button=("Menu", "SceneMenu", "ChooseCarAndPickTrack")),
+        ui("StarParkButton", [1, 1], [1, 1], [-16, -104], [240, 56], panel=BUTTON, text="STAR PARK",
+           button=("Menu", "SceneMenu", "LoadScene", 2)),
+        ui("WatchAdButton", [1, 0], [1, 0], [-16, 64], [240, 50], panel=BUTTON, text="WATCH AD",
+           button=("Ads", "AdManager", "RequestRewarded")),
+        ui("ViewPanel", [1, 0], [1, 0], [-16, 124], [240, 150], panel=[1, 1, 1, 1], texture="GarageViewTexture"),
+    ]
+    for k in range(3):
+        o.append(ui(f"View{k + 1}Button", [1, 0], [1, 0], [-16 - 84 * (2 - k), 280], [72, 40], panel=BUTTON,
+                    text=f"VIEW {k + 1}", font=18, button=("ViewCamera", "GarageCamera", "SwitchTarget", k)))
+    # Palettes: body swatches above rim swatches, nine to a row, a reset at the end of each zone.
+    for zone, kind, reset, top in (("Body", "carpaintsystem", "resetcurrent", -16 - 3 * 46 - 40),
+                                   ("Rim", "rimpaintsystem", "resetrimcurrent", -16)):
+        o.append(ui(f"{zone}Label", [0, 1], [0, 1], [16, top - 3 * 46], [200, 30], text=zone.upper() + " PAINT",
+                    font=20, align="left"))
+        for k in range(27):
+            row, col = divmod(k, 9)
+            op = "changetexture" + (str(k) if k else "")
+            o.append(ui(f"{zone}Swatch{k}", [0, 1], [0, 1], [16 + 46 * col, top - 46 * (2 - row)], [40, 40],
+                        texture=f"{zone}Paint{k}", button=("Garage", kind, op)))
+        o.append(ui(f"{zone}Reset", [0, 1], [0, 1], [16 + 46 * 9 + 8, top], [90, 40], panel=BUTTON, text="RESET",
+                    font=18, button=("Garage", kind, reset)))
+    o[0]["scripts"] = [script("highscoreget", hgstext=ref("BestScore", "TextLabel"))]
+    return o
 
 
 def track_select():
-    return {"objects": [
+    o = [
         obj("TrackSelect"),
-        obj("Title", components=label("CHOOSE A TRACK", 36)),
         obj("Ads", scripts=[script("AdManager", BannerState=False, **AD_IDS)]),
-    ]}
+        # Between two runs: the choice of the next track asks for an interstitial as it opens.
+        obj("AskInterstitial", components={"Button": {"target": "Ads", "script": "AdManager",
+                                                      "op": "RequestInterstitial"}}),
+        obj("Menu", scripts=[script("SceneMenu", pressOnStart=["AskInterstitial"])]),
+        ui("Title", [0.5, 0], [0.5, 0], [0, 40], [600, 60], text="CHOOSE A TRACK", font=44),
+        ui("BackButton", [0, 0], [0, 0], [16, 16], [160, 56], panel=BUTTON, text="GARAGE",
+           button=("Menu", "SceneMenu", "LoadScene", 0)),
+    ]
+    for k, (name, title, _) in enumerate(TRACKS):
+        o.append(ui(f"Track{k + 1}Button", [0.5, 0], [0.5, 0], [0, 140 + 96 * k], [420, 80], panel=BUTTON,
+                    text=title.upper(), font=32, button=("Menu", "SceneMenu", "LoadScene", 3 + k)))
+    return {"objects": o}
 
 
 def star_park():
     objects = [
-        obj("Ground"),
+        obj("Ground", position=[0.0, -0.5, 0.0], components={"Collider": {"shape": "box", "size": [80, 1, 80]}}),
         obj("Mover", "Player", position=[0.0, 0.5, 0.0],
             components={"RigidBody": {"kinematic": True, "useGravity": False},
                         "Collider": {"shape": "capsule", "radius": 0.5, "height": 1.8, "center": [0, 0.4, 0]}},
             scripts=[script("Player", movementSpeed=10.0, turningSpeed=60.0)]),
         orbit_camera(),
         obj("Scoring", scripts=[script("ScoringSystem", scoreText="ScoreText")]),
-        obj("ScoreText", components=label("SCORE:  0", 32)),
+        ui("ScoreText", [0.5, 0], [0.5, 0], [0, 16], [400, 50], text="SCORE:  0", font=36),
+        obj("Menu", scripts=[script("SceneMenu")]),
+        ui("BackButton", [0, 0], [0, 0], [16, 16], [160, 56], panel=BUTTON, text="GARAGE",
+           button=("Menu", "SceneMenu", "LoadScene", 0)),
     ]
     for k in range(8):
         a = math.radians(k * 45.0)
@@ -192,15 +269,30 @@ def track(title, points):
                      script("lapsystem", smanager=ref("Countdown", "sureManager"))]),
         orbit_camera(),
         obj("Hud"),
-        obj("TrackName", parent="Hud", components=label(title, 28)),
-        obj("DriftScore", parent="Hud", active=False, components=label("DRIFTING!\n0", 40)),
-        obj("TotalScore", parent="Hud", components=label("TOTAL SKOR\n0", 28)),
-        obj("DriftMessage", parent="Hud", active=False, components=label("", 32)),
-        obj("LapText", parent="Hud", components=label("Lap: 0 /2")),
-        obj("LapTime", parent="Hud", components=label("time: 0:0")),
-        obj("Countdown", parent="Hud", components=label("TIME: 180"),
+        ui("TrackName", [0, 1], [0, 1], [16, -16], [360, 36], parent="Hud", text=title, font=24, align="left"),
+        ui("DriftScore", [0.5, 0.28], [0.5, 0.5], [0, 0], [420, 110], parent="Hud", active=False,
+           text="DRIFTING!\n0", font=40, color=[1, 0.85, 0.2, 1]),
+        ui("TotalScore", [1, 0], [1, 0], [-16, 16], [320, 80], parent="Hud", text="TOTAL SKOR\n0", font=28,
+           align="right"),
+        ui("DriftMessage", [0.5, 0.42], [0.5, 0.5], [0, 0], [400, 50], parent="Hud", active=False, text="",
+           font=36, color=[0.4, 1, 0.5, 1]),
+        ui("LapText", [0.5, 0], [0.5, 0], [-230, 16], [180, 40], parent="Hud", text="Lap: 0 /2", font=26),
+        ui("LapTime", [0.5, 0], [0.5, 0], [230, 16], [180, 40], parent="Hud", text="time: 0:0", font=26),
+        obj("Countdown", parent="Hud", components={
+            "UIRect": {"anchor": [0.5, 0], "pivot": [0.5, 0], "offset": [0, 16], "size": [220, 44]},
+            **label("TIME: 180", 32)},
             scripts=[script("sureManager", finalPanel="TimeUp", SURE="DriveControls", MiniMap="MiniMapCamera")]),
         obj("DriveControls", parent="Hud"),
+        ui("SteerLeft", [0, 1], [0, 1], [20, -60], [120, 120], parent="DriveControls", panel=[0, 0, 0, 0.35],
+           text="<", font=56, drive="left"),
+        ui("SteerRight", [0, 1], [0, 1], [160, -60], [120, 120], parent="DriveControls", panel=[0, 0, 0, 0.35],
+           text=">", font=56, drive="right"),
+        ui("Gas", [1, 1], [1, 1], [-20, -60], [120, 170], parent="DriveControls", panel=[0.1, 0.5, 0.1, 0.45],
+           text="GAS", font=28, drive="throttle"),
+        ui("Brake", [1, 1], [1, 1], [-160, -60], [120, 120], parent="DriveControls", panel=[0.5, 0.1, 0.1, 0.45],
+           text="BRAKE", font=24, drive="brake"),
+        ui("Handbrake", [1, 1], [1, 1], [-300, -60], [120, 100], parent="DriveControls", panel=[0, 0, 0, 0.35],
+           text="HAND", font=24, drive="handbrake"),
         obj("DriftManager", scripts=[script(
             "driftManager",
             driftScore=ref("DriftScore", "TextLabel"),
@@ -209,17 +301,27 @@ def track(title, points):
             finishobj="Final Game",
             finishtotalscore=ref("FinishTotal", "TextLabel"),
             lpsystem=ref("Car", "lapsystem"))]),
-        obj("Final Game"),
-        obj("FinishTotal", parent="Final Game", components=label("TOTAL SKOR\n0", 36)),
-        obj("TotalTime", parent="Final Game", components=label("TotalTime: 0:0")),
-        obj("HighText", parent="Final Game", components=label("HighScore: 0")),
-        obj("Bos", parent="Final Game"),
+        obj("Menu", scripts=[script("SceneMenu")]),
+        ui("Final Game", [0.5, 0.5], [0.5, 0.5], [0, 0], [600, 460], panel=PANEL),
+        ui("ResultTitle", [0.5, 0.5], [0.5, 0.5], [0, -190], [500, 50], parent="Final Game", text="RESULTS", font=40),
+        ui("FinishTotal", [0.5, 0.5], [0.5, 0.5], [0, -105], [500, 90], parent="Final Game",
+           text="TOTAL SKOR\n0", font=34),
+        ui("TotalTime", [0.5, 0.5], [0.5, 0.5], [0, -30], [500, 40], parent="Final Game", text="TotalTime: 0:0"),
+        ui("HighText", [0.5, 0.5], [0.5, 0.5], [0, 15], [500, 40], parent="Final Game", text="HighScore: 0"),
+        ui("Bos", [0.5, 0.5], [0.5, 0.5], [0, 80], [340, 70], parent="Final Game", panel=[1, 1, 1, 0.08]),
     ]
     for k in range(1, 6):
-        o.append(obj(f"Star{k}", parent="Final Game", position=[-80.0 + 40.0 * k, 0.0, 0.0]))
+        o.append(ui(f"Star{k}", [0.5, 0.5], [0.5, 0.5], [-136 + 68 * (k - 1), 80], [52, 52], parent="Final Game",
+                    panel=[1, 0.82, 0.1, 1]))
     o += [
-        obj("TimeUp", active=False),
-        obj("TimeUpText", parent="TimeUp", components=label("TIME UP!", 48)),
+        ui("GarageButton", [0.5, 0.5], [0.5, 0.5], [-140, 175], [240, 60], parent="Final Game", panel=BUTTON,
+           text="GARAGE", button=("Countdown", "sureManager", "GoBack")),
+        ui("NextTrackButton", [0.5, 0.5], [0.5, 0.5], [140, 175], [240, 60], parent="Final Game", panel=ACCENT,
+           text="NEXT TRACK", button=("Menu", "SceneMenu", "LoadScene", 1)),
+        ui("TimeUp", [0.5, 0.5], [0.5, 0.5], [0, 0], [520, 300], panel=PANEL, active=False),
+        ui("TimeUpText", [0.5, 0.5], [0.5, 0.5], [0, -60], [480, 70], parent="TimeUp", text="TIME UP!", font=48),
+        ui("TimeUpGarage", [0.5, 0.5], [0.5, 0.5], [0, 80], [260, 64], parent="TimeUp", panel=ACCENT,
+           text="GARAGE", button=("Countdown", "sureManager", "GoBack")),
         obj("MiniMapCamera", position=[0.0, 150.0, 0.0], rotation=[90.0, 0.0, 0.0],
             components={"Camera": {"orthographic": True, "orthographicSize": round(extent, 1),
                                    "renderTarget": "MiniMapTexture"}},

@@ -9,6 +9,7 @@
 #include "core/car_lineup.h"
 #include "garage/car_paint_system.h"
 #include "garage/rim_paint_system.h"
+#include "menu/scene_menu.h"
 #include "pickups/collect_star.h"
 #include "pickups/player.h"
 #include "pickups/scoring_system.h"
@@ -38,6 +39,7 @@ void registerGameScripts(ScriptRegistry& r) {
   r.add<ScoringSystem>();
   r.add<Player>();
   r.add<Car>();
+  r.add<SceneMenu>();
 }
 
 }  // namespace drift

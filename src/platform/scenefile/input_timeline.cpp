@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "core/runtime.h"
+#include "core/ui.h"
+#include "platform/adservice/local_ad_service.h"
 
 namespace drift {
 
@@ -155,6 +157,16 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
           (key == "down" ? e.keysDown : e.keysUp).push_back(n.get<std::string>());
         }
       }
+    } else if (j.contains("press")) {
+      e.kind = TimelineEvent::Kind::Press;
+      if (!j["press"].is_string())
+        return fail("press: expected the name of an object with a button");
+      e.object = j["press"].get<std::string>();
+    } else if (j.contains("ad")) {
+      e.kind = TimelineEvent::Kind::Ad;
+      if (!j["ad"].is_string() || (j["ad"] != "close" && j["ad"] != "watch"))
+        return fail("ad: expected \"close\" or \"watch\" (the full-screen ad on top)");
+      e.adAction = j["ad"].get<std::string>();
     } else if (j.contains("start")) {
       e.kind = TimelineEvent::Kind::Start;
       const json& st = j["start"];
@@ -177,7 +189,7 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
       steps_.resize(static_cast<std::size_t>(e.frame), 0.0f);
       steps_.push_back(e.dt);
     } else {
-      return fail("expected one of call, axes, touches, drive, keys, start, step");
+      return fail("expected one of call, press, ad, axes, touches, drive, keys, start, step");
     }
     events_.push_back(std::move(e));
   }
@@ -214,6 +226,25 @@ void InputTimeline::run(Runtime& rt) {
         registry_->find(e.script)->op(e.op)->call(*s, e.arg);
         break;
       }
+      case TimelineEvent::Kind::Press: {
+        // As a tap on the button would: only a shown, interactable button does anything.
+        SceneObject o = rt.graph().find(e.object);
+        const auto* button = o.get<UIButton>();
+        if (!button) {
+          error_ = name_ + ":" + std::to_string(e.line) + ": no object named \"" + e.object +
+                   "\" with a button at frame " + std::to_string(frame);
+          return;
+        }
+        if (o.activeInHierarchy()) button->press();
+        break;
+      }
+      case TimelineEvent::Kind::Ad:
+        // What the player does on the ad's screen; nothing when no ad is showing.
+        if (auto* ads = dynamic_cast<LocalAdService*>(rt.ads())) {
+          if (e.adAction == "watch") ads->watchToEnd();
+          ads->closeShown();
+        }
+        break;
       case TimelineEvent::Kind::Axes:
         for (const auto& [n, v] : e.axes) in.setAxis(n, v);
         break;
@@ -279,6 +310,12 @@ std::string timelineLine(const TimelineEvent& e) {
       break;
     case TimelineEvent::Kind::Keys:
       j["keys"] = {{"down", e.keysDown}, {"up", e.keysUp}};
+      break;
+    case TimelineEvent::Kind::Press:
+      j["press"] = e.object;
+      break;
+    case TimelineEvent::Kind::Ad:
+      j["ad"] = e.adAction;
       break;
     case TimelineEvent::Kind::Start:
       j["start"] = {{"scene", e.scene}, {"autopilot", e.autopilot}};

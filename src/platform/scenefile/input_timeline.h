@@ -13,11 +13,13 @@ namespace drift {
 
 struct TimelineEvent {
   // Start and Step appear in recordings: how the run began, and each frame's time step.
-  enum class Kind { Call, Axes, Touches, Drive, Keys, Start, Step };
+  enum class Kind { Call, Axes, Touches, Drive, Keys, Press, Ad, Start, Step };
   Kind kind;
   long long frame;
   int line;  // 1-based, for messages
-  // Call
+  // Ad: "close" or "watch" (the full-screen ad on top)
+  std::string adAction;
+  // Call, Press (object)
   std::string object, script, op;
   std::int32_t arg = 0;
   bool hasArg = false;

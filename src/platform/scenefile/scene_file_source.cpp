@@ -112,27 +112,6 @@ bool readVec3(const json& v, Vec3& out) {
 using ComponentReader = std::function<bool(const json& settings, SceneObject object, Runtime& rt,
                                            const Place& at, std::string& error)>;
 
-bool readTextLabel(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
-  auto& label = rt.graph().addComponent<TextLabel>(o);
-  for (const auto& [key, value] : s.items()) {
-    Place here = at;
-    here.field = key;
-    if (key == "text") {
-      if (!value.is_string())
-        return error = here("expected a string, found " + jsonType(value)), false;
-      label.setText(value.get<std::string>());
-    } else if (key == "fontSize") {
-      if (!value.is_number())
-        return error = here("expected a number, found " + jsonType(value)), false;
-      label.fontSize = value.get<float>();
-    } else {
-      return error = here("unknown setting of TextLabel" + didYouMean(key, {"text", "fontSize"})),
-             false;
-    }
-  }
-  return true;
-}
-
 // One setting of a component: its name, and how to read it.
 struct Setting {
   const char* name;
@@ -247,16 +226,46 @@ Setting color(const char* name, Color& dst) {
           "[r, g, b] or [r, g, b, a] numbers"};
 }
 
-bool readDriveControl(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+bool readTextLabel(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+  auto& label = rt.graph().addComponent<TextLabel>(o);
+  std::string content, align = "center";
+  Color c;
+  const bool hasText = s.contains("text");
+  if (!readSettings(s, TextLabel::kKind,
+                    {text("text", content), number("fontSize", label.fontSize),
+                     text("align", align), color("color", c)},
+                    at, error))
+    return false;
+  static const std::vector<std::string> aligns = {"left", "center", "right"};
+  auto it = std::find(aligns.begin(), aligns.end(), align);
+  if (it == aligns.end()) {
+    Place here = at;
+    here.field = at.field + ".align";
+    return error = here("expected \"left\", \"center\" or \"right\"" + didYouMean(align, aligns)),
+           false;
+  }
+  label.align = static_cast<TextLabel::Align>(it - aligns.begin());
+  label.r = c.r;
+  label.g = c.g;
+  label.b = c.b;
+  label.a = c.a;
+  if (hasText) label.setText(content);
+  return true;
+}
+
+bool readDriveControl(const json& s, SceneObject o, Runtime& rt, const Place& at,
+                      std::string& error) {
   auto& c = rt.graph().addComponent<UIDriveControl>(o);
   std::string control = "throttle";
   if (!readSettings(s, UIDriveControl::kKind, {text("control", control)}, at, error)) return false;
-  static const std::vector<std::string> controls = {"throttle", "brake", "left", "right", "handbrake"};
+  static const std::vector<std::string> controls = {"throttle", "brake", "left", "right",
+                                                    "handbrake"};
   auto it = std::find(controls.begin(), controls.end(), control);
   if (it == controls.end()) {
     Place here = at;
     here.field = at.field + ".control";
-    return error = here("unknown control \"" + control + "\"" + didYouMean(control, controls)), false;
+    return error = here("unknown control \"" + control + "\"" + didYouMean(control, controls)),
+           false;
   }
   c.control = static_cast<UIDriveControl::Control>(it - controls.begin());
   return true;
@@ -347,10 +356,14 @@ bool readTrack(const json& s, SceneObject o, Runtime& rt, const Place& at, std::
 
 const std::map<std::string, ComponentReader>& componentReaders() {
   static const std::map<std::string, ComponentReader> readers = {
-      {TextLabel::kKind, readTextLabel},    {Camera::kKind, readCamera},
-      {RigidBody::kKind, readRigidBody},    {AudioSource::kKind, readAudioSource},
-      {ColliderShape::kKind, readCollider}, {Track::kKind, readTrack},
-      {UIRect::kKind, readUIRect},          {UIImage::kKind, readImage},
+      {TextLabel::kKind, readTextLabel},
+      {Camera::kKind, readCamera},
+      {RigidBody::kKind, readRigidBody},
+      {AudioSource::kKind, readAudioSource},
+      {ColliderShape::kKind, readCollider},
+      {Track::kKind, readTrack},
+      {UIRect::kKind, readUIRect},
+      {UIImage::kKind, readImage},
       {UIDriveControl::kKind, readDriveControl},
       {UIButton::kKind, nullptr},  // read by the loader: its target is a reference
   };

@@ -1,0 +1,66 @@
+#include "platform/render/gl_util.h"
+
+namespace drift::gfx {
+
+namespace {
+
+GLuint compile(const char* what, GLenum type, const char* source, std::string& error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (ok) return s;
+  GLint length = 0;
+  glGetShaderiv(s, GL_INFO_LOG_LENGTH, &length);
+  std::string log(static_cast<std::size_t>(length > 1 ? length : 1), '\0');
+  glGetShaderInfoLog(s, length, nullptr, log.data());
+  error = std::string(what) + (type == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+          " shader: " + log.c_str();
+  glDeleteShader(s);
+  return 0;
+}
+
+}  // namespace
+
+GLuint buildProgram(const char* what, const char* vertexSource, const char* fragmentSource,
+                    std::string& error) {
+  GLuint vs = compile(what, GL_VERTEX_SHADER, vertexSource, error);
+  if (!vs) return 0;
+  GLuint fs = compile(what, GL_FRAGMENT_SHADER, fragmentSource, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (ok) return p;
+  GLint length = 0;
+  glGetProgramiv(p, GL_INFO_LOG_LENGTH, &length);
+  std::string log(static_cast<std::size_t>(length > 1 ? length : 1), '\0');
+  glGetProgramInfoLog(p, length, nullptr, log.data());
+  error = std::string(what) + " program: " + log.c_str();
+  glDeleteProgram(p);
+  return 0;
+}
+
+void fillQuadIndices(unsigned int* out, int quads) {
+  for (int q = 0; q < quads; ++q) {
+    const unsigned int b = static_cast<unsigned int>(q) * 4;
+    out[0] = b;
+    out[1] = b + 1;
+    out[2] = b + 2;
+    out[3] = b;
+    out[4] = b + 2;
+    out[5] = b + 3;
+    out += 6;
+  }
+}
+
+}  // namespace drift::gfx

@@ -1,0 +1,18 @@
+#pragma once
+// Small helpers over GL ES 3.0: shader programs built from GLSL ES 3.00 sources, with the
+// compiler's log in the error when they fail.
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace drift::gfx {
+
+// Compiles and links; 0 with `error` set (naming `what`) on failure. Attribute locations come
+// from the sources' layout qualifiers.
+GLuint buildProgram(const char* what, const char* vertexSource, const char* fragmentSource,
+                    std::string& error);
+
+// A quad list's index buffer contents: 0 1 2 0 2 3 for every four vertices.
+void fillQuadIndices(unsigned int* out, int quads);
+
+}  // namespace drift::gfx

@@ -1,0 +1,68 @@
+#pragma once
+// Geometry made once per scene on the CPU: every triangle is wound so that it faces the way
+// its normal points (counter-clockwise seen from the front), so back faces can be culled.
+#include <cstdint>
+#include <vector>
+
+#include "core/material_library.h"
+#include "core/math.h"
+
+namespace drift::gfx {
+
+struct Vertex {
+  float px, py, pz;
+  float nx, ny, nz;
+  float u, v;
+  std::uint8_t r, g, b, a;
+};
+static_assert(sizeof(Vertex) == 36);
+
+// A run of indices in a mesh's index buffer.
+struct Range {
+  std::uint32_t first = 0, count = 0;
+  bool empty() const { return count == 0; }
+};
+
+Vertex vertex(Vec3 p, Vec3 n, float u, float v, Color c);
+
+class MeshBuilder {
+ public:
+  std::vector<Vertex> vertices;
+  std::vector<std::uint32_t> indices;
+
+  std::uint32_t mark() const { return static_cast<std::uint32_t>(indices.size()); }
+  Range since(std::uint32_t mark) const { return {mark, this->mark() - mark}; }
+  void clear() {
+    vertices.clear();
+    indices.clear();
+  }
+
+  // A triangle facing along `facing`; the order of a, b, c does not matter.
+  void triangle(const Vertex& a, const Vertex& b, const Vertex& c, Vec3 facing);
+  // Corners in order round the quad, facing along `facing`.
+  void quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d, Vec3 facing);
+  // A flat quad of one colour; the normal is its own, turned to face along `facing`.
+  void flatQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 facing, Color color, float uvScale = 0);
+
+  // Eight corners: bottom face 0-3 then top face 4-7, each round in the same direction, as a
+  // box that may be squashed or tapered. Faces: -y, +y, then the four sides from edge 0-1 on.
+  // `faceColors` has six entries, or one for all.
+  void hexahedron(const Vec3 (&corners)[8], const Color* faceColors, int colorCount);
+  // An axis-aligned box from its centre and full size.
+  void box(Vec3 center, Vec3 size, Color color);
+  // Smooth round shapes, centred on `center`.
+  void sphere(Vec3 center, float radius, Color color, int rings = 10, int segments = 16);
+  // A capsule along y, `height` end to end.
+  void capsule(Vec3 center, float radius, float height, Color color, int segments = 16);
+  // A cylinder along x between x0 and x1 (a wheel's axle is x).
+  void cylinderX(float x0, float x1, float radius, Color color, int segments = 18);
+  // A ring in the plane x = `x`, facing along ±x by `facing`, between two radii, its wedges
+  // alternating between two colours (so a turning rim shows its spin).
+  void ringX(float x, float innerRadius, float outerRadius, float facing, Color a, Color b,
+             int segments = 18);
+  // A triangle mesh with flat normals (collider meshes).
+  void triangles(const std::vector<Vec3>& points, const std::vector<std::int32_t>& tris,
+                 Color color);
+};
+
+}  // namespace drift::gfx

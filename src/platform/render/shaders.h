@@ -1,0 +1,242 @@
+#pragma once
+// GLSL ES 3.00 sources: the same text runs on GL ES 3.0 and on WebGL2.
+namespace drift::gfx::shaders {
+
+// Lit scene geometry: vertex colour × tint × texture, a sun with a shadow map, a sky/ground
+// ambient, a touch of specular for paint, and fog toward the horizon colour.
+inline constexpr const char* kWorldVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+uniform mat4 u_model;
+uniform mat3 u_normalMat;
+uniform mat4 u_viewProj;
+uniform mat4 u_shadowMat;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_shadow;
+void main() {
+  vec4 w = u_model * vec4(a_pos, 1.0);
+  v_world = w.xyz;
+  v_normal = u_normalMat * a_normal;
+  v_uv = a_uv;
+  v_color = a_color;
+  v_shadow = u_shadowMat * w;
+  gl_Position = u_viewProj * w;
+}
+)";
+
+inline constexpr const char* kWorldFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shadow;
+uniform sampler2D u_tex;
+uniform sampler2DShadow u_shadowMap;
+uniform vec4 u_tint;
+uniform vec3 u_sunDir;
+uniform vec3 u_sunColor;
+uniform vec3 u_skyAmbient;
+uniform vec3 u_groundAmbient;
+uniform vec3 u_eye;
+uniform vec3 u_fogColor;
+uniform float u_fogDensity;
+uniform float u_specular;
+uniform float u_emissive;
+uniform float u_shadowTexel;
+out vec4 o_color;
+
+float sunVisible(vec4 s) {
+  vec3 p = s.xyz / s.w;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float t = u_shadowTexel;
+  float sum = texture(u_shadowMap, vec3(p.xy + vec2(-t, -t), p.z));
+  sum += texture(u_shadowMap, vec3(p.xy + vec2(t, -t), p.z));
+  sum += texture(u_shadowMap, vec3(p.xy + vec2(-t, t), p.z));
+  sum += texture(u_shadowMap, vec3(p.xy + vec2(t, t), p.z));
+  return sum * 0.25;
+}
+
+void main() {
+  vec4 base = v_color * u_tint * texture(u_tex, v_uv);
+  vec3 n = normalize(v_normal);
+  if (!gl_FrontFacing) n = -n;
+  float ndl = max(dot(n, u_sunDir), 0.0);
+  float lit = ndl > 0.0 ? sunVisible(v_shadow) : 0.0;
+  vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
+  vec3 toEye = u_eye - v_world;
+  float dist = length(toEye);
+  vec3 h = normalize(u_sunDir + toEye / max(dist, 1e-4));
+  float spec = pow(max(dot(n, h), 0.0), 40.0) * u_specular * lit;
+  vec3 shaded = base.rgb * (ambient + u_sunColor * (ndl * lit)) + u_sunColor * spec;
+  shaded = mix(shaded, base.rgb, u_emissive);
+  float f = dist * u_fogDensity;
+  float fog = 1.0 - exp(-f * f);
+  o_color = vec4(mix(shaded, u_fogColor, fog), base.a);
+}
+)";
+
+// Depth only, from the sun.
+inline constexpr const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_model;
+uniform mat4 u_lightViewProj;
+void main() { gl_Position = u_lightViewProj * (u_model * vec4(a_pos, 1.0)); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// The sky behind everything: one triangle over the screen, coloured by the height of the view
+// ray through each pixel.
+inline constexpr const char* kSkyVertex = R"(#version 300 es
+uniform mat4 u_invViewProj;
+out vec3 v_dir;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec4 nearP = u_invViewProj * vec4(p, -1.0, 1.0);
+  vec4 farP = u_invViewProj * vec4(p, 1.0, 1.0);
+  v_dir = farP.xyz / farP.w - nearP.xyz / nearP.w;
+  gl_Position = vec4(p, 0.999999, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec3 v_dir;
+uniform vec3 u_horizon;
+uniform vec3 u_zenith;
+uniform vec3 u_sunDir;
+out vec4 o_color;
+void main() {
+  vec3 d = normalize(v_dir);
+  float up = clamp(d.y, 0.0, 1.0);
+  vec3 c = mix(u_horizon, u_zenith, pow(up, 0.6));
+  float sun = pow(max(dot(d, u_sunDir), 0.0), 400.0);
+  o_color = vec4(c + vec3(1.0, 0.95, 0.8) * sun, 1.0);
+}
+)";
+
+// Skid marks and tire smoke: flat quads on the road, or billboards turned to the camera with a
+// soft round edge.
+inline constexpr const char* kEffectVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec2 a_corner;
+layout(location = 2) in float a_size;
+layout(location = 3) in vec4 a_color;
+uniform mat4 u_viewProj;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec2 v_corner;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+  vec3 w = a_pos + (u_right * a_corner.x + u_up * a_corner.y) * a_size;
+  v_corner = a_corner;
+  v_color = a_color;
+  v_world = w;
+  gl_Position = u_viewProj * vec4(w, 1.0);
+}
+)";
+
+inline constexpr const char* kEffectFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_corner;
+in vec4 v_color;
+in vec3 v_world;
+uniform float u_soft;
+uniform vec3 u_eye;
+uniform vec3 u_fogColor;
+uniform float u_fogDensity;
+out vec4 o_color;
+void main() {
+  float a = v_color.a;
+  if (u_soft > 0.5) {
+    float r = dot(v_corner, v_corner);
+    if (r >= 1.0) discard;
+    a *= (1.0 - r) * (1.0 - r);
+  }
+  float f = length(u_eye - v_world) * u_fogDensity;
+  float fog = 1.0 - exp(-f * f);
+  o_color = vec4(mix(v_color.rgb, u_fogColor, fog), a);
+}
+)";
+
+// Screen-space quads in pixels from the top-left: textured images, text from the distance-field
+// atlas (with or without a dark outline) and plain panels, batched together.
+inline constexpr const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_mode;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+flat out int v_mode;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_mode = int(a_mode + 0.5);
+  gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+flat in int v_mode;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() {
+  if (v_mode == 3) {
+    o_color = v_color;
+    return;
+  }
+  vec4 t = texture(u_tex, v_uv);
+  if (v_mode == 0) {
+    o_color = v_color * t;
+    return;
+  }
+  // Distance field: 0.5 is the glyph's edge; fwidth keeps the edge one pixel soft at any size.
+  float d = t.r;
+  float w = max(fwidth(d) * 0.75, 1e-3);
+  float fill = smoothstep(0.5 - w, 0.5 + w, d);
+  if (v_mode == 1) {
+    o_color = vec4(v_color.rgb, v_color.a * fill);
+    return;
+  }
+  float edge = smoothstep(0.30 - w, 0.30 + w, d);
+  vec3 rgb = mix(vec3(0.0), v_color.rgb, fill);
+  float a = max(fill, edge * 0.6);
+  o_color = vec4(rgb, v_color.a * a);
+}
+)";
+
+// Copies the finished frame to the window.
+inline constexpr const char* kPresentVertex = R"(#version 300 es
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  v_uv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kPresentFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_tex, v_uv).rgb, 1.0); }
+)";
+
+}  // namespace drift::gfx::shaders
