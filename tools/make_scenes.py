@@ -156,8 +156,15 @@ def garage():
         paint_rim[f"reset{i + 1}"] = f"RimFactory{i}"
     return {"objects": [
         obj("Garage", scripts=[script("carpaintsystem", **paint_body), script("rimpaintsystem", **paint_rim)]),
-        obj("Lineup", scripts=[script("CarLineup", carCount=20)]),
-        obj("ShowCar", position=[0.0, 0.0, 0.0]),
+        obj("Lineup", scripts=[script("CarLineup", carCount=20, cars=[f"LineupCar{i}" for i in range(20)])]),
+        obj("Floor", position=[0.0, -0.5, 0.0], components={"Collider": {"shape": "box", "size": [40, 1, 40]}}),
+        obj("ShowCar", position=[0.0, 0.6, 0.0]),
+    ] + [
+        obj(f"LineupCar{i}", active=i == 0, position=[0.0, 0.55, 0.0], rotation=[0.0, 150.0, 0.0],
+            components={"RigidBody": {"mass": 1250}, "Collider": {"shape": "box", "size": [1.75, 0.9, 4.3]}},
+            scripts=[script("Car", carIndex=i)])
+        for i in range(20)
+    ] + [
         obj("View0", position=[0.0, 2.0, -7.0]),
         obj("View1", position=[6.0, 1.5, 0.0]),
         obj("View2", position=[-4.0, 4.0, 5.0]),
@@ -174,9 +181,9 @@ def garage():
 def garage_ui():
     o = [
         ui("BestScore", [0, 0], [0, 0], [16, 64], [420, 40], text="HighScore: 0", font=28, align="left"),
-        ui("PrevCar", [0, 0.42], [0, 0.5], [16, 0], [80, 80], panel=BUTTON, text="<", font=48,
+        ui("PrevCar", [0.5, 1], [0.5, 1], [-60, -16], [80, 80], panel=BUTTON, text="<", font=48,
            button=("Lineup", "CarLineup", "previousCar")),
-        ui("NextCar", [1, 0.42], [1, 0.5], [-16, 0], [80, 80], panel=BUTTON, text=">", font=48,
+        ui("NextCar", [0.5, 1], [0.5, 1], [100, -16], [80, 80], panel=BUTTON, text=">", font=48,
            button=("Lineup", "CarLineup", "nextCar")),
         ui("DriveButton", [1, 1], [1, 1], [-16, -16], [240, 76], panel=ACCENT, text="DRIVE", font=36,
            button=("Menu", "SceneMenu", "ChooseCarAndPickTrack")),

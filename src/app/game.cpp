@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include "app/report.h"
 #include "app/script_catalog.h"
+#include "app/window_session.h"
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
 #include "platform/physics/physics_world.h"
@@ -110,8 +112,8 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
     out << "drift " << DRIFT_VERSION << "\n";
     return kExitDone;
   }
-  if (!o.screenshot.empty()) {
-    err << "drift: --screenshot is not available in this build yet\n";
+  if (!o.screenshot.empty() && o.headless) {
+    err << "drift: --screenshot needs a window; leave out --headless\n";
     return kExitBadCommandLine;
   }
 
@@ -144,11 +146,7 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
     autopilot = start->autopilot;
   }
 
-  if (!o.headless) {
-    err << "drift: this build has no window yet; run with --headless\n";
-    return kExitBadCommandLine;
-  }
-  if (!o.frames && !o.seconds && !autopilot && o.replay.empty()) {
+  if (o.headless && !o.frames && !o.seconds && !autopilot && o.replay.empty()) {
     err << "drift: --headless needs --frames or --seconds\n";
     return kExitBadCommandLine;
   }
@@ -187,6 +185,17 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
   rt.setServiceStage(&ads);
   rt.setSceneSource(&source);
   if (!inputFile.empty()) rt.setInputStage(&timeline);
+  std::unique_ptr<WindowSession> window;
+  if (!o.headless) {
+    window = std::make_unique<WindowSession>();
+    bool noDisplay = false;
+    if (!window->open(o, rt, ads, vehicles, inputFile.empty() ? nullptr : &timeline, error,
+                      noDisplay)) {
+      err << "drift: " << error << "\n";
+      if (noDisplay) err << "drift: no display here; --headless runs without one\n";
+      return noDisplay ? kExitBadCommandLine : kExitBadData;
+    }
+  }
   if (sceneIsIndex) {
     if (!rt.loadNow(sceneIndex, error)) {
       err << "drift: " << error << "\n";
@@ -223,14 +232,25 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
     frames = static_cast<long long>(std::ceil(*o.seconds / o.dt - 1e-9));
   else if (!o.replay.empty())
     frames = timeline.recordedFrames();
+  else if (!o.screenshot.empty())
+    frames = static_cast<long long>(std::ceil(2.0 / o.dt));
+  // A window runs until closed, unless a length or the autopilot's end says otherwise.
+  const bool untilEnd = o.headless || autopilot;
+  // Screenshots and replays take fixed steps, so that what they show is repeatable.
+  const bool fixedSteps = o.headless || !o.screenshot.empty();
   RunEnd runEnd(rt);
   constexpr double kAutopilotLimit = 200, kAfterEnd = 2;
 
   bool saveReported = false;
   for (long long f = 0; frames < 0 || f < frames; ++f) {
     const float recorded = o.replay.empty() ? 0.0f : timeline.stepOf(f);
-    const float dt = recorded > 0 ? recorded : o.dt;
+    float dt = recorded > 0 ? recorded : o.dt;
+    if (window) dt = window->nextStep(rt, recorded > 0 || fixedSteps ? dt : 0.0f);
     rt.frame(dt);
+    if (window) {
+      window->finishFrame(rt);
+      if (window->quitRequested()) break;
+    }
     if (!timeline.error().empty()) {
       err << "drift: " << timeline.error() << "\n";
       if (record) std::fclose(record);
@@ -253,13 +273,19 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
       err << "drift: " << saveError << "\n";
       saveReported = true;
     }
-    if (frames < 0) {
+    if (frames < 0 && untilEnd) {
       if (runEnd.ended() && rt.clock().time() >= runEnd.endedAt() + kAfterEnd - 1e-9) break;
       if (rt.clock().time() >= kAutopilotLimit - 1e-9) break;
     }
   }
   if (record && std::fclose(record) != 0)
     err << "drift: --record " << o.record << ": write failed\n";
+  if (window && !o.screenshot.empty() && !window->screenshot(o.screenshot, error)) {
+    err << "drift: --screenshot " << o.screenshot << ": " << error << "\n";
+    return kExitBadCommandLine;
+  }
+  if (window && std::getenv("DRIFT_TIMING"))
+    err << "drift: first frame " << window->firstFrameMs() << " ms after the window opened\n";
   if (o.reportJson) out << buildReport(rt, &ads) << "\n";
   return kExitDone;
 }

@@ -87,12 +87,13 @@ void MeshBuilder::flatQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 facing, Color co
        vertex(c, n, u[2], v[2], color), vertex(d, n, u[3], v[3], color), n);
 }
 
-void MeshBuilder::hexahedron(const Vec3 (&p)[8], const Color* colors, int colorCount) {
+void MeshBuilder::hexahedron(const Vec3 (&p)[8], const Color* colors, int colorCount,
+                             float uvScale) {
   Vec3 centre;
   for (const Vec3& c : p) centre = centre + c * 0.125f;
   auto face = [&](int f, int a, int b, int c, int d) {
     const Vec3 mid = (p[a] + p[b] + p[c] + p[d]) * 0.25f;
-    flatQuad(p[a], p[b], p[c], p[d], mid - centre, colors[colorCount > 1 ? f : 0]);
+    flatQuad(p[a], p[b], p[c], p[d], mid - centre, colors[colorCount > 1 ? f : 0], uvScale);
   };
   face(0, 0, 1, 2, 3);
   face(1, 4, 5, 6, 7);
@@ -102,12 +103,12 @@ void MeshBuilder::hexahedron(const Vec3 (&p)[8], const Color* colors, int colorC
   face(5, 3, 0, 4, 7);
 }
 
-void MeshBuilder::box(Vec3 c, Vec3 s, Color color) {
+void MeshBuilder::box(Vec3 c, Vec3 s, Color color, float uvScale) {
   const float x = s.x * 0.5f, y = s.y * 0.5f, z = s.z * 0.5f;
   const Vec3 p[8] = {c + Vec3{-x, -y, -z}, c + Vec3{x, -y, -z}, c + Vec3{x, -y, z},
                      c + Vec3{-x, -y, z},  c + Vec3{-x, y, -z}, c + Vec3{x, y, -z},
                      c + Vec3{x, y, z},    c + Vec3{-x, y, z}};
-  hexahedron(p, &color, 1);
+  hexahedron(p, &color, 1, uvScale);
 }
 
 void MeshBuilder::sphere(Vec3 c, float radius, Color color, int rings, int segments) {

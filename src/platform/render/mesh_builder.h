@@ -47,9 +47,10 @@ class MeshBuilder {
   // Eight corners: bottom face 0-3 then top face 4-7, each round in the same direction, as a
   // box that may be squashed or tapered. Faces: -y, +y, then the four sides from edge 0-1 on.
   // `faceColors` has six entries, or one for all.
-  void hexahedron(const Vec3 (&corners)[8], const Color* faceColors, int colorCount);
+  void hexahedron(const Vec3 (&corners)[8], const Color* faceColors, int colorCount,
+                  float uvScale = 0);
   // An axis-aligned box from its centre and full size.
-  void box(Vec3 center, Vec3 size, Color color);
+  void box(Vec3 center, Vec3 size, Color color, float uvScale = 0);
   // Smooth round shapes, centred on `center`.
   void sphere(Vec3 center, float radius, Color color, int rings = 10, int segments = 16);
   // A capsule along y, `height` end to end.

@@ -1,0 +1,45 @@
+#pragma once
+// A run in a window: the SDL window with its GL ES context, the renderer, the platform's input
+// (ahead of a timeline, when one is given) and audio. The app's frame loop asks it for each
+// frame's step and hands it each finished frame.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/command_line.h"
+#include "core/frame_stage.h"
+
+namespace drift {
+
+class LocalAdService;
+class Runtime;
+class VehiclePackage;
+
+class WindowSession {
+ public:
+  WindowSession();
+  ~WindowSession();
+
+  // False with `error` set when there is no display, no GL ES 3.0 context or the renderer's
+  // assets are missing; `noDisplay` tells the first apart.
+  bool open(const Options& options, Runtime& rt, LocalAdService& ads, VehiclePackage& vehicles,
+            FrameStage* timeline, std::string& error, bool& noDisplay);
+
+  // The step of the next frame: `fixedStep` when above 0 (screenshots and replays stay exact),
+  // otherwise the real time since the last frame, capped at 0.1 s. While the window lacks focus
+  // it waits here, and the game clock does not move.
+  float nextStep(Runtime& rt, float fixedStep);
+  // After the frame: show it, play its sounds, follow the window keys and the ad on screen.
+  void finishFrame(Runtime& rt);
+  bool quitRequested() const;
+
+  bool screenshot(const std::string& png, std::string& error) const;
+  // Milliseconds from `open` to the first frame shown.
+  double firstFrameMs() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace drift

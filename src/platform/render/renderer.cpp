@@ -1,0 +1,903 @@
+#include "platform/render/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "core/camera.h"
+#include "core/runtime.h"
+#include "core/text_label.h"
+#include "core/ui.h"
+#include "platform/adservice/local_ad_service.h"
+#include "platform/render/font.h"
+#include "platform/render/gl_util.h"
+#include "platform/render/math3d.h"
+#include "platform/render/scene_content.h"
+#include "platform/render/shaders.h"
+#include "platform/render/texture_cache.h"
+#include "platform/render/tire_effects.h"
+#include "platform/render/ui_batch.h"
+#include "vehicle/car.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace drift {
+
+using namespace gfx;
+
+namespace {
+
+constexpr int kShadowSize = 1024;
+constexpr float kShadowHalf = 45;       // m either side of the subject
+constexpr float kShadowReach = 160;     // m from the subject back toward the sun
+constexpr float kFogDensity = 1.0f / 420;
+constexpr int kAtlasWidth = 1024, kAtlasHeight = 1024;
+constexpr int kFrameSamples = 30;  // frames the overlay averages over
+
+const Vec3 kSunDir = normalized(Vec3{-0.45f, 0.80f, 0.40f});  // toward the sun
+constexpr Vec3 kSunColor{1.00f, 0.95f, 0.86f};
+constexpr Vec3 kSkyAmbient{0.42f, 0.50f, 0.62f};
+constexpr Vec3 kGroundAmbient{0.30f, 0.28f, 0.24f};
+constexpr Vec3 kHorizon{0.76f, 0.85f, 0.93f};
+constexpr Vec3 kZenith{0.30f, 0.52f, 0.84f};
+
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// The world transform's scale: the object's own times its parents'.
+Vec3 worldScale(SceneObject o) {
+  Vec3 s{1, 1, 1};
+  for (SceneObject p = o; p.present(); p = p.parent()) s = scaled(s, p.localScale());
+  return s;
+}
+
+struct View {
+  Mat4 view, proj, viewProj;
+  Vec3 eye, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+  bool ortho = false;
+  int width = 1, height = 1;
+};
+
+View makeView(Vec3 eye, Quat q, const Camera* c, int w, int h) {
+  View v;
+  v.eye = eye;
+  v.width = w;
+  v.height = h;
+  v.right = q * Vec3{1, 0, 0};
+  v.up = q * Vec3{0, 1, 0};
+  v.forward = q * Vec3{0, 0, 1};
+  v.view = viewMatrix(eye, q);
+  const float aspect = static_cast<float>(w) / static_cast<float>(h > 0 ? h : 1);
+  const float near = c ? c->nearPlane : 0.1f, far = c ? c->farPlane : 1000.0f;
+  if (c && c->orthographic) {
+    v.ortho = true;
+    v.proj = orthographic(c->orthographicSize * aspect, c->orthographicSize, near, far);
+  } else {
+    v.proj = perspective(c ? c->fieldOfView : 60.0f, aspect, near, far);
+  }
+  v.viewProj = v.proj * v.view;
+  return v;
+}
+
+struct WorldLocations {
+  GLint model, normalMat, viewProj, shadowMat, tex, shadowMap, tint, sunDir, sunColor, skyAmbient,
+      groundAmbient, eye, fogColor, fogDensity, specular, emissive, shadowTexel;
+};
+
+}  // namespace
+
+struct Renderer::State {
+  std::string assetDir;
+  bool ready = false, aniso = false, overlay = false;
+  std::string glRenderer;
+  int width = 0, height = 0;
+
+  GLuint worldProgram = 0, shadowProgram = 0, skyProgram = 0, effectProgram = 0,
+         presentProgram = 0;
+  WorldLocations world{};
+  GLint shadowModel = -1, shadowLightViewProj = -1;
+  GLint skyInvViewProj = -1, skyHorizon = -1, skyZenith = -1, skySun = -1;
+  GLint fxViewProj = -1, fxRight = -1, fxUp = -1, fxSoft = -1, fxEye = -1, fxFogColor = -1,
+        fxFogDensity = -1;
+  GLint presentTex = -1;
+
+  GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
+  int frameWidth = 0, frameHeight = 0;
+  bool framed = false;  // a frame has been drawn since the target was made
+  GLuint shadowFbo = 0, shadowTexture = 0;
+  Mat4 shadowMatrix, lightViewProj;
+
+  GLuint sceneVao = 0, sceneVbo = 0, sceneIbo = 0, emptyVao = 0;
+  SceneContent content;
+  std::vector<const Car*> cars, carsNow;
+  std::uint64_t builtSerial = 0;
+  bool built = false;
+
+  TextureCache textures;
+  GlyphAtlas atlas;
+  Font regular, bold;
+  GLuint atlasTexture = 0;
+  UiBatch ui;
+  TireEffects effects;
+
+  const LocalAdService* ads = nullptr;
+  const VehiclePackage* vehicles = nullptr;
+  std::optional<Rect> adClose;
+  Renderer::Stats stats;
+
+  std::chrono::steady_clock::time_point lastFrame{};
+  bool haveLastFrame = false;
+  float frameMs[kFrameSamples] = {};
+  int frameIndex = 0, frameSamples = 0;
+
+  bool initGl(std::string& error);
+  void release();
+  void ensureFrameTarget();
+  void build(Runtime& rt);
+  void upload();
+  void feedEffects(float dt);
+  Vec3 shadowFocus(Runtime& rt, const View& main) const;
+  void shadowPass(Vec3 focus);
+  void drawWorld(const View& v, GLuint fbo, bool smoke);
+  void drawPiece(const Piece& p, const Mat4& model);
+  void drawPieces(bool translucent);
+  void drawCars(bool shadow);
+  void setModel(const Mat4& model, bool shadow);
+  void drawRange(Range r);
+  void drawGui(Runtime& rt);
+  void drawUi(Runtime& rt);
+  void drawAds();
+  void drawOverlay();
+  void present();
+};
+
+bool Renderer::anisotropyAllowed(std::string_view name) {
+  return name.find("llvmpipe") == std::string_view::npos &&
+         name.find("SwiftShader") == std::string_view::npos;
+}
+
+Renderer::Renderer(std::string assetDir) : s_(std::make_unique<State>()) {
+  s_->assetDir = std::move(assetDir);
+  s_->cars.reserve(64);
+  s_->carsNow.reserve(64);
+}
+
+Renderer::~Renderer() = default;
+
+bool Renderer::ready() const { return s_->ready; }
+const std::string& Renderer::glRenderer() const { return s_->glRenderer; }
+bool Renderer::anisotropic() const { return s_->aniso; }
+int Renderer::width() const { return s_->width; }
+int Renderer::height() const { return s_->height; }
+void Renderer::setAds(const LocalAdService* ads) { s_->ads = ads; }
+void Renderer::setVehicles(const VehiclePackage* vehicles) { s_->vehicles = vehicles; }
+void Renderer::toggleFrameTimeOverlay() { s_->overlay = !s_->overlay; }
+bool Renderer::frameTimeOverlay() const { return s_->overlay; }
+std::optional<Rect> Renderer::adCloseRect() const { return s_->adClose; }
+Renderer::Stats Renderer::stats() const { return s_->stats; }
+
+void Renderer::setViewport(int w, int h) {
+  s_->width = w > 0 ? w : 1;
+  s_->height = h > 0 ? h : 1;
+}
+
+bool Renderer::init(std::string& error) {
+  if (s_->ready) return true;
+  const GLubyte* name = glGetString(GL_RENDERER);
+  if (!name) {
+    error = "no current GL context";
+    return false;
+  }
+  s_->glRenderer = reinterpret_cast<const char*>(name);
+  s_->aniso = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
+              anisotropyAllowed(s_->glRenderer);
+  if (s_->width == 0) {
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    setViewport(vp[2], vp[3]);
+  }
+  if (!s_->initGl(error)) {
+    s_->release();
+    return false;
+  }
+  s_->ready = true;
+  return true;
+}
+
+void Renderer::shutdown() {
+  if (!s_->ready) return;
+  s_->release();
+  s_->ready = false;
+}
+
+bool Renderer::State::initGl(std::string& error) {
+  worldProgram = buildProgram("world", shaders::kWorldVertex, shaders::kWorldFragment, error);
+  if (!worldProgram) return false;
+  shadowProgram = buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error);
+  if (!shadowProgram) return false;
+  skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error);
+  if (!skyProgram) return false;
+  effectProgram = buildProgram("effect", shaders::kEffectVertex, shaders::kEffectFragment, error);
+  if (!effectProgram) return false;
+  presentProgram =
+      buildProgram("present", shaders::kPresentVertex, shaders::kPresentFragment, error);
+  if (!presentProgram) return false;
+
+  auto at = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+  world = {at(worldProgram, "u_model"),      at(worldProgram, "u_normalMat"),
+           at(worldProgram, "u_viewProj"),   at(worldProgram, "u_shadowMat"),
+           at(worldProgram, "u_tex"),        at(worldProgram, "u_shadowMap"),
+           at(worldProgram, "u_tint"),       at(worldProgram, "u_sunDir"),
+           at(worldProgram, "u_sunColor"),   at(worldProgram, "u_skyAmbient"),
+           at(worldProgram, "u_groundAmbient"), at(worldProgram, "u_eye"),
+           at(worldProgram, "u_fogColor"),   at(worldProgram, "u_fogDensity"),
+           at(worldProgram, "u_specular"),   at(worldProgram, "u_emissive"),
+           at(worldProgram, "u_shadowTexel")};
+  shadowModel = at(shadowProgram, "u_model");
+  shadowLightViewProj = at(shadowProgram, "u_lightViewProj");
+  skyInvViewProj = at(skyProgram, "u_invViewProj");
+  skyHorizon = at(skyProgram, "u_horizon");
+  skyZenith = at(skyProgram, "u_zenith");
+  skySun = at(skyProgram, "u_sunDir");
+  fxViewProj = at(effectProgram, "u_viewProj");
+  fxRight = at(effectProgram, "u_right");
+  fxUp = at(effectProgram, "u_up");
+  fxSoft = at(effectProgram, "u_soft");
+  fxEye = at(effectProgram, "u_eye");
+  fxFogColor = at(effectProgram, "u_fogColor");
+  fxFogDensity = at(effectProgram, "u_fogDensity");
+  presentTex = at(presentProgram, "u_tex");
+
+  // The scene mesh: filled when a scene is built.
+  glGenVertexArrays(1, &sceneVao);
+  glGenVertexArrays(1, &emptyVao);
+  glGenBuffers(1, &sceneVbo);
+  glGenBuffers(1, &sceneIbo);
+  glBindVertexArray(sceneVao);
+  glBindBuffer(GL_ARRAY_BUFFER, sceneVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sceneIbo);
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(32));
+  glBindVertexArray(0);
+
+  // The sun's depth map, read with hardware comparison.
+  glGenTextures(1, &shadowTexture);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    error = "the shadow map framebuffer is incomplete";
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  if (!textures.init(assetDir, aniso, error)) return false;
+
+  // Both faces share one distance-field atlas.
+  atlas.width = kAtlasWidth;
+  atlas.height = kAtlasHeight;
+  atlas.pixels.assign(static_cast<std::size_t>(kAtlasWidth * kAtlasHeight), 0);
+  if (!regular.load(assetDir + "/fonts/DejaVuSans.ttf", atlas, error)) return false;
+  if (!bold.load(assetDir + "/fonts/DejaVuSans-Bold.ttf", atlas, error)) return false;
+  glGenTextures(1, &atlasTexture);
+  glBindTexture(GL_TEXTURE_2D, atlasTexture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasWidth, kAtlasHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+               atlas.pixels.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  atlas.pixels.clear();
+  atlas.pixels.shrink_to_fit();
+
+  if (!ui.init(atlasTexture, error)) return false;
+  if (!effects.init(error)) return false;
+  ensureFrameTarget();
+  if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+    error = "GL error " + std::to_string(e) + " while setting up the renderer";
+    return false;
+  }
+  return true;
+}
+
+void Renderer::State::release() {
+  ui.release();
+  effects.release();
+  textures.release();
+  const GLuint programs[] = {worldProgram, shadowProgram, skyProgram, effectProgram,
+                             presentProgram};
+  for (GLuint p : programs)
+    if (p) glDeleteProgram(p);
+  worldProgram = shadowProgram = skyProgram = effectProgram = presentProgram = 0;
+  const GLuint buffers[] = {sceneVbo, sceneIbo};
+  glDeleteBuffers(2, buffers);
+  const GLuint arrays[] = {sceneVao, emptyVao};
+  glDeleteVertexArrays(2, arrays);
+  sceneVbo = sceneIbo = sceneVao = emptyVao = 0;
+  const GLuint tex[] = {shadowTexture, atlasTexture, frameColor};
+  glDeleteTextures(3, tex);
+  shadowTexture = atlasTexture = frameColor = 0;
+  glDeleteRenderbuffers(1, &frameDepth);
+  const GLuint fbos[] = {shadowFbo, frameFbo};
+  glDeleteFramebuffers(2, fbos);
+  frameDepth = shadowFbo = frameFbo = 0;
+  frameWidth = frameHeight = 0;
+  built = false;
+}
+
+void Renderer::State::ensureFrameTarget() {
+  if (frameFbo && frameWidth == width && frameHeight == height) return;
+  if (!frameFbo) {
+    glGenFramebuffers(1, &frameFbo);
+    glGenTextures(1, &frameColor);
+    glGenRenderbuffers(1, &frameDepth);
+  }
+  frameWidth = width;
+  frameHeight = height;
+  framed = false;
+  glBindTexture(GL_TEXTURE_2D, frameColor);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene content
+
+void Renderer::State::build(Runtime& rt) {
+  buildSceneContent(rt, cars, content);
+  textures.prepare(rt.materials(), &rt.diagnostics());
+  upload();
+  effects.clear();
+  builtSerial = rt.sceneSerial();
+  built = true;
+}
+
+void Renderer::State::upload() {
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, sceneVbo);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(content.mesh.vertices.size() * sizeof(Vertex)),
+               content.mesh.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sceneIbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(content.mesh.indices.size() * sizeof(std::uint32_t)),
+               content.mesh.indices.data(), GL_STATIC_DRAW);
+  // The GPU has it now; keep only the piece list.
+  content.mesh.vertices = {};
+  content.mesh.indices = {};
+}
+
+void Renderer::State::feedEffects(float dt) {
+  for (const CarPiece& cp : content.cars) {
+    if (cp.slot < 0) continue;
+    const Car* car = cp.object.activeInHierarchy() ? cp.object.get<Car>() : nullptr;
+    const CarController* c = car ? car->controller() : nullptr;
+    for (int i = 0; i < CarController::kWheels; ++i) {
+      TireEffects::Sample s;
+      if (c) {
+        const WheelState& w = c->wheel(i);
+        s.contact = w.contact;
+        s.point = w.point;
+        s.normal = w.normal;
+        s.combinedSlip = w.combinedSlip;
+        s.slidingSpeed = w.slidingSpeed;
+      }
+      effects.wheel(cp.slot * 4 + i, s, dt);
+    }
+  }
+  effects.update(dt);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3D passes
+
+void Renderer::State::drawRange(Range r) {
+  if (r.empty()) return;
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) *
+                                         sizeof(std::uint32_t)));
+}
+
+void Renderer::State::setModel(const Mat4& model, bool shadow) {
+  if (shadow) {
+    glUniformMatrix4fv(shadowModel, 1, GL_FALSE, model.m);
+    return;
+  }
+  glUniformMatrix4fv(world.model, 1, GL_FALSE, model.m);
+  const Mat3 n = normalMatrix(model);
+  glUniformMatrix3fv(world.normalMat, 1, GL_FALSE, n.m);
+}
+
+namespace {
+bool visible(const Piece& p) {
+  // A piece of no object (the plaza floor) always shows.
+  return p.object.graph() == nullptr || p.object.activeInHierarchy();
+}
+Mat4 pieceModel(const Piece& p) {
+  if (p.worldSpace) return Mat4{};
+  return trs(p.object.position(), p.object.rotation(), worldScale(p.object)) * p.local;
+}
+}  // namespace
+
+void Renderer::State::drawPiece(const Piece& p, const Mat4& model) {
+  setModel(model, false);
+  const Texture* t = p.material ? p.material->mainTexture() : nullptr;
+  Color tint = p.material ? times(TextureCache::tint(t), p.material->color) : Color{};
+  GLuint texture = p.surface == Surface::Grain ? textures.noise() : textures.white();
+  if (t) texture = textures.sample(t);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glUniform4f(world.tint, tint.r, tint.g, tint.b, tint.a);
+  glUniform1f(world.specular, p.specular);
+  glUniform1f(world.emissive, p.emissive);
+  if (p.twoSided) glDisable(GL_CULL_FACE);
+  drawRange(p.range);
+  if (p.twoSided) glEnable(GL_CULL_FACE);
+}
+
+void Renderer::State::drawPieces(bool translucent) {
+  for (const Piece& p : content.pieces) {
+    if (p.translucent != translucent || !visible(p)) continue;
+    drawPiece(p, pieceModel(p));
+  }
+}
+
+void Renderer::State::drawCars(bool shadow) {
+  for (const CarPiece& cp : content.cars) {
+    if (!cp.object.activeInHierarchy()) continue;
+    const Car* car = cp.object.get<Car>();
+    const CarController* c = car ? car->controller() : nullptr;
+    if (!c) continue;
+    const Mat4 body = trs(cp.object.position(), cp.object.rotation(), {1, 1, 1});
+    auto paint = [&](const Material* m, Color fallback, float specular) {
+      if (shadow) return;
+      const Texture* t = m ? m->mainTexture() : nullptr;
+      const Color tint = m ? times(TextureCache::tint(t), m->color) : fallback;
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, t ? textures.sample(t) : textures.white());
+      glUniform4f(world.tint, tint.r, tint.g, tint.b, tint.a);
+      glUniform1f(world.specular, specular);
+      glUniform1f(world.emissive, 0);
+    };
+    auto trim = [&](float specular) {
+      if (shadow) return;
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, textures.white());
+      glUniform4f(world.tint, 1, 1, 1, 1);
+      glUniform1f(world.specular, specular);
+      glUniform1f(world.emissive, 0);
+    };
+    setModel(body, shadow);
+    paint(cp.body, palette::kDefaultPaint, 0.6f);
+    drawRange(cp.paint);
+    trim(0.8f);
+    drawRange(cp.trim);
+    const float radius = c->params().wheels.radius;
+    for (int i = 0; i < CarController::kWheels; ++i) {
+      const WheelState& w = c->wheel(i);
+      const float suspension = w.suspensionLength > 0 ? w.suspensionLength : c->params().wheels.restLength;
+      const Vec3 centre = c->hardpoint(i) - Vec3{0, suspension, 0};
+      (void)radius;
+      // Steer about the car's up axis, then roll about the axle.
+      const Quat turn = Quat::axisAngle({0, 1, 0}, degrees(w.steerAngle)) *
+                        Quat::axisAngle({1, 0, 0}, degrees(w.spinAngle));
+      setModel(body * translation(centre) * rotation(turn), shadow);
+      trim(0.05f);
+      drawRange(cp.tire);
+      paint(cp.rims, palette::kDefaultRim, 0.7f);
+      drawRange(cp.rim);
+    }
+  }
+}
+
+Vec3 Renderer::State::shadowFocus(Runtime& rt, const View& main) const {
+  const SceneObject player = rt.graph().findWithTag("Player");
+  if (player.activeInHierarchy()) return player.position();
+  // Where the camera looks at the ground, not too far ahead.
+  const float ground = content.groundY;
+  float t = 25;
+  if (main.forward.y < -0.05f) t = clamp((ground - main.eye.y) / main.forward.y, 0.0f, 60.0f);
+  return main.eye + main.forward * t;
+}
+
+void Renderer::State::shadowPass(Vec3 focus) {
+  const Quat q = Quat::lookRotation(kSunDir * -1.0f);
+  Mat4 view = viewMatrix(focus + kSunDir * kShadowReach, q);
+  // Snap to whole texels, so shadows do not crawl as the subject moves.
+  const float texel = 2 * kShadowHalf / kShadowSize;
+  const Vec3 f = transformPoint(view, focus);
+  const Vec3 snap{std::floor(f.x / texel) * texel - f.x, std::floor(f.y / texel) * texel - f.y, 0};
+  view = translation(snap) * view;
+  lightViewProj = orthographic(kShadowHalf, kShadowHalf, 1, kShadowReach * 2) * view;
+  Mat4 bias = scaling({0.5f, 0.5f, 0.5f});
+  bias = translation({0.5f, 0.5f, 0.5f}) * bias;
+  shadowMatrix = bias * lightViewProj;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);  // thin parts (the wing, the banner) cast from both sides
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glUseProgram(shadowProgram);
+  glUniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, lightViewProj.m);
+  glBindVertexArray(sceneVao);
+  for (const Piece& p : content.pieces) {
+    if (!p.castsShadow || p.translucent || !visible(p)) continue;
+    setModel(pieceModel(p), true);
+    drawRange(p.range);
+  }
+  drawCars(true);
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+}
+
+void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(0, 0, v.width, v.height);
+  glDepthMask(GL_TRUE);
+  glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+
+  if (!v.ortho) {
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(skyProgram);
+    const Mat4 inv = inverted(v.viewProj);
+    glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inv.m);
+    glUniform3f(skyHorizon, kHorizon.x, kHorizon.y, kHorizon.z);
+    glUniform3f(skyZenith, kZenith.x, kZenith.y, kZenith.z);
+    glUniform3f(skySun, kSunDir.x, kSunDir.y, kSunDir.z);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+
+  const float fog = v.ortho ? 0.0f : kFogDensity;
+  glUseProgram(worldProgram);
+  glUniformMatrix4fv(world.viewProj, 1, GL_FALSE, v.viewProj.m);
+  glUniformMatrix4fv(world.shadowMat, 1, GL_FALSE, shadowMatrix.m);
+  glUniform1i(world.tex, 0);
+  glUniform1i(world.shadowMap, 1);
+  glUniform3f(world.sunDir, kSunDir.x, kSunDir.y, kSunDir.z);
+  glUniform3f(world.sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
+  glUniform3f(world.skyAmbient, kSkyAmbient.x, kSkyAmbient.y, kSkyAmbient.z);
+  glUniform3f(world.groundAmbient, kGroundAmbient.x, kGroundAmbient.y, kGroundAmbient.z);
+  glUniform3f(world.eye, v.eye.x, v.eye.y, v.eye.z);
+  glUniform3f(world.fogColor, kHorizon.x, kHorizon.y, kHorizon.z);
+  glUniform1f(world.fogDensity, fog);
+  glUniform1f(world.shadowTexel, 0.75f / kShadowSize);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  glBindVertexArray(sceneVao);
+  drawPieces(false);
+  drawCars(false);
+
+  // Skid marks on the road, then glassy volumes and smoke over everything solid.
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glUseProgram(effectProgram);
+  glUniformMatrix4fv(fxViewProj, 1, GL_FALSE, v.viewProj.m);
+  glUniform3f(fxRight, v.right.x, v.right.y, v.right.z);
+  glUniform3f(fxUp, v.up.x, v.up.y, v.up.z);
+  glUniform3f(fxEye, v.eye.x, v.eye.y, v.eye.z);
+  glUniform3f(fxFogColor, kHorizon.x, kHorizon.y, kHorizon.z);
+  glUniform1f(fxFogDensity, fog);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -2.0f);
+  effects.drawSkids(fxSoft);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+
+  glUseProgram(worldProgram);
+  glBindVertexArray(sceneVao);
+  drawPieces(true);
+
+  if (smoke) {
+    glUseProgram(effectProgram);
+    glDisable(GL_CULL_FACE);
+    effects.drawSmoke(fxSoft);
+    glEnable(GL_CULL_FACE);
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen-space passes
+
+void Renderer::State::drawGui(Runtime& rt) {
+  const Gui& gui = rt.gui();
+  for (std::size_t i = 0; i < gui.drawCallCount(); ++i) {
+    const Gui::DrawCall& call = gui.drawCall(i);
+    const Texture* t = call.texture;
+    if (!t && call.material) t = call.material->mainTexture();
+    Color tint = TextureCache::tint(t);
+    if (call.material) tint = times(tint, call.material->color);
+    // A camera's picture has GL's bottom-first rows.
+    ui.image(call.rect, textures.sample(t), tint, t && t->renderTarget);
+  }
+}
+
+void Renderer::State::drawUi(Runtime& rt) {
+  const SceneGraph& graph = rt.graph();
+  const float scale = static_cast<float>(height) / UIRect::kReferenceHeight;
+  for (std::uint32_t index : graph.order()) {
+    const SceneObject o = graph.handle(index);
+    const UIRect* rect = o.get<UIRect>();
+    if (!rect || !o.activeInHierarchy()) continue;
+    const Rect r = rect->screenRect(width, height);
+    if (const UIImage* image = o.get<UIImage>()) {
+      if (image->texture) {
+        const Texture* t = image->texture;
+        ui.image(r, textures.sample(t), times(TextureCache::tint(t), image->color),
+                 t->renderTarget);
+      } else {
+        ui.rect(r, image->color);
+      }
+    } else if (o.get<UIButton>() || o.get<UIDriveControl>()) {
+      // A control with no image of its own still shows where it is.
+      ui.rect(r, {0.10f, 0.12f, 0.16f, 0.55f});
+      ui.frame(r, std::fmax(1.0f, 2 * scale), {1, 1, 1, 0.6f});
+    }
+    if (const TextLabel* label = o.get<TextLabel>()) {
+      const HAlign align = label->align == TextLabel::Align::Left    ? HAlign::Left
+                           : label->align == TextLabel::Align::Right ? HAlign::Right
+                                                                     : HAlign::Center;
+      ui.text(bold, label->text(), r, label->fontSize * scale, align, VAlign::Middle,
+              {label->r, label->g, label->b, label->a}, true, true);
+    }
+  }
+}
+
+void Renderer::State::drawAds() {
+  adClose.reset();
+  if (!ads) return;
+  const float scale = static_cast<float>(height) / UIRect::kReferenceHeight;
+  if (const std::optional<AdRect> b = ads->bannerRect(width, height)) {
+    const Rect r{static_cast<float>(b->x), static_cast<float>(b->y), static_cast<float>(b->w),
+                 static_cast<float>(b->h)};
+    const float shade = kBannerShade;
+    ui.rect(r, {shade, shade, shade, 1});
+    ui.frame(r, 1, {0.55f, 0.55f, 0.58f, 1});
+    const float badge = r.height * 0.5f;
+    const Rect tag{r.x + r.height * 0.2f, r.y + (r.height - badge) * 0.5f, badge * 1.3f, badge};
+    ui.rect(tag, {0.98f, 0.76f, 0.12f, 1});
+    ui.text(bold, "Ad", tag, badge * 0.7f, HAlign::Center, VAlign::Middle, {0.1f, 0.1f, 0.1f, 1},
+            false, false);
+    const std::size_t i = *ads->bannerOnTop();
+    const Rect body{tag.x + tag.width + 6, r.y, r.x + r.width - (tag.x + tag.width + 12), r.height};
+    ui.text(regular, ads->records()[i].unit, body, r.height * 0.34f, HAlign::Center,
+            VAlign::Middle, {0.25f, 0.27f, 0.32f, 1}, false, false);
+  }
+  if (const std::optional<std::size_t> top = ads->fullScreenOnTop()) {
+    const AdRecord& record = ads->records()[*top];
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    ui.rect({0, 0, w, h}, {kFullScreenBlue[0], kFullScreenBlue[1], kFullScreenBlue[2], 1});
+    const bool rewarded = std::strcmp(record.kind, "rewarded") == 0;
+    ui.text(bold, rewarded ? "Rewarded ad" : "Advertisement", {0, h * 0.30f, w, h * 0.16f},
+            56 * scale, HAlign::Center, VAlign::Middle, {1, 1, 1, 1}, false, true);
+    ui.text(regular, record.unit, {0, h * 0.46f, w, h * 0.08f}, 26 * scale, HAlign::Center,
+            VAlign::Middle, {0.75f, 0.80f, 0.90f, 1}, false, true);
+    if (rewarded)
+      ui.text(regular, "Watch to the end for a reward", {0, h * 0.56f, w, h * 0.08f}, 24 * scale,
+              HAlign::Center, VAlign::Middle, {0.98f, 0.80f, 0.25f, 1}, false, true);
+    const float side = std::fmax(32.0f, 56 * scale), margin = 16 * scale;
+    const Rect close{w - side - margin, margin, side, side};
+    ui.rect(close, {0.85f, 0.86f, 0.90f, 1});
+    ui.frame(close, std::fmax(1.0f, 2 * scale), {0.3f, 0.3f, 0.35f, 1});
+    ui.text(bold, "X", close, side * 0.6f, HAlign::Center, VAlign::Middle, {0.1f, 0.1f, 0.12f, 1},
+            false, false);
+    adClose = close;
+  }
+}
+
+void Renderer::State::drawOverlay() {
+  if (!overlay || frameSamples == 0) return;
+  float total = 0;
+  for (int i = 0; i < frameSamples; ++i) total += frameMs[i];
+  const float ms = total / static_cast<float>(frameSamples);
+  char text[32];
+  char* end = std::to_chars(text, text + 16, ms, std::chars_format::fixed, 1).ptr;
+  const char suffix[] = " ms/frame";
+  std::memcpy(end, suffix, sizeof(suffix) - 1);
+  end += sizeof(suffix) - 1;
+  const float scale = static_cast<float>(height) / UIRect::kReferenceHeight;
+  const Rect box{static_cast<float>(width) - 190 * scale, 8 * scale, 182 * scale, 30 * scale};
+  ui.rect(box, {0, 0, 0, 0.55f});
+  ui.text(regular, std::string_view(text, static_cast<std::size_t>(end - text)), box, 20 * scale,
+          HAlign::Center, VAlign::Middle, {0.6f, 1.0f, 0.6f, 1}, false, false);
+}
+
+void Renderer::State::present() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(presentProgram);
+  glUniform1i(presentTex, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, frameColor);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void Renderer::run(Runtime& rt) {
+  State& s = *s_;
+  if (!s.ready) {
+    rt.gui().setScreenSize(s.width, s.height);
+    rt.runGuiPass();
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (s.haveLastFrame) {
+    s.frameMs[s.frameIndex] = std::chrono::duration<float, std::milli>(now - s.lastFrame).count();
+    s.frameIndex = (s.frameIndex + 1) % kFrameSamples;
+    if (s.frameSamples < kFrameSamples) ++s.frameSamples;
+  }
+  s.lastFrame = now;
+  s.haveLastFrame = true;
+  s.ensureFrameTarget();
+
+  // 1. Content, when the scene or its cars changed.
+  listCars(rt, s.vehicles, s.carsNow);
+  if (!s.built || s.builtSerial != rt.sceneSerial() || s.carsNow != s.cars) {
+    s.cars = s.carsNow;
+    s.build(rt);
+  }
+  // 2. Tire effects.
+  s.feedEffects(rt.clock().deltaTime());
+
+  // The main camera, and the render-target cameras.
+  const SceneGraph& graph = rt.graph();
+  const Camera* mainCamera = nullptr;
+  for (std::uint32_t index : graph.order()) {
+    const SceneObject o = graph.handle(index);
+    const Camera* c = o.get<Camera>();
+    if (!c || c->renderTarget || !o.activeInHierarchy()) continue;
+    if (!mainCamera || c->depth > mainCamera->depth) mainCamera = c;
+  }
+  View main;
+  if (mainCamera) {
+    main = makeView(mainCamera->object().position(), mainCamera->object().rotation(), mainCamera,
+                    s.width, s.height);
+  } else {
+    const Vec3 eye{0, 12, -28};
+    main = makeView(eye, Quat::lookRotation(Vec3{} - eye), nullptr, s.width, s.height);
+  }
+
+  // 3. Shadows.
+  s.shadowPass(s.shadowFocus(rt, main));
+  // 4. Render textures.
+  int targets = 0;
+  for (std::uint32_t index : graph.order()) {
+    const SceneObject o = graph.handle(index);
+    const Camera* c = o.get<Camera>();
+    if (!c || !c->renderTarget || !c->renderTarget->renderTarget || !o.activeInHierarchy())
+      continue;
+    const TextureCache::Target* target = s.textures.target(c->renderTarget);
+    if (!target) continue;
+    s.drawWorld(makeView(o.position(), o.rotation(), c, target->width, target->height),
+                target->fbo, false);
+    ++targets;
+  }
+  // 5. The screen.
+  s.drawWorld(main, s.frameFbo, true);
+
+  // 6. GUI pass, UI, ads, overlay.
+  rt.gui().setScreenSize(s.width, s.height);
+  rt.runGuiPass();
+  s.ui.begin(s.width, s.height);
+  s.drawGui(rt);
+  s.drawUi(rt);
+  s.drawAds();
+  s.drawOverlay();
+  glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
+  glViewport(0, 0, s.width, s.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  s.stats.uiQuads = s.ui.quadCount();
+  s.ui.flush();
+  glDisable(GL_BLEND);
+  s.stats.pieces = static_cast<int>(s.content.pieces.size());
+  s.stats.cars = static_cast<int>(s.content.cars.size());
+  s.stats.skidSegments = 0;
+  for (int t = 0; t < TireEffects::kTrails; ++t) s.stats.skidSegments += s.effects.segmentCount(t);
+  s.stats.smokePuffs = s.effects.liveParticles();
+  s.stats.renderTargets = targets;
+
+  // 7. To the window.
+  s.present();
+  s.framed = true;
+}
+
+bool Renderer::readPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) const {
+  const State& s = *s_;
+  if (!s.ready || !s.framed) return false;
+  w = s.frameWidth;
+  h = s.frameHeight;
+  const std::size_t row = static_cast<std::size_t>(w) * 4;
+  std::vector<std::uint8_t> raw(row * static_cast<std::size_t>(h));
+  glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // GL reads bottom row first; images and tests want the top first.
+  rgba.resize(raw.size());
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&rgba[static_cast<std::size_t>(y) * row],
+                &raw[static_cast<std::size_t>(h - 1 - y) * row], row);
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  return true;
+}
+
+bool Renderer::screenshot(const std::string& pngPath, std::string& error) const {
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!readPixels(rgba, w, h)) {
+    error = "no frame to save yet";
+    return false;
+  }
+  if (!stbi_write_png(pngPath.c_str(), w, h, 4, rgba.data(), w * 4)) {
+    error = "cannot write " + pngPath;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace drift

@@ -1,0 +1,99 @@
+#pragma once
+// The render stage: draws the scene with GL ES 3.0 (GLSL ES 3.00, so the same code serves
+// WebGL2), then runs the GUI pass and draws its calls, the UI, the ads and the frame-time
+// overlay. One frame, in Renderer::run:
+//   1. scene content is (re)built when the scene or its set of cars changed;
+//   2. skid marks and smoke take this frame's wheel states;
+//   3. one shadow pass from the sun over the area round the main camera's subject;
+//   4. every live camera with a render target draws into that texture's framebuffer;
+//   5. the main camera (highest depth among live cameras without a target) draws the screen;
+//   6. the GUI pass runs and its draw calls are drawn, then UI rectangles in scene order (images,
+//      buttons, labels), the ads on top and the overlay last;
+//   7. the frame goes to the window.
+// The frame is drawn into an offscreen target first, so a screenshot reads it back whatever the
+// window has done with its own buffers since. After a scene's content is built a frame makes no
+// heap allocation.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/frame_stage.h"
+#include "core/gui.h"
+
+namespace drift {
+
+class LocalAdService;
+class VehiclePackage;
+class Runtime;
+
+class Renderer final : public FrameStage {
+ public:
+  // `assetDir`: where fonts and texture files are read from.
+  explicit Renderer(std::string assetDir);
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Needs a current GL ES 3 context. False with `error` set when a shader, a font or a buffer
+  // cannot be made; run() then only runs the GUI pass.
+  bool init(std::string& error);
+  bool ready() const;
+  // Frees the GL objects while the context is still current (the destructor cannot know).
+  void shutdown();
+
+  // GL_RENDERER of the context, and whether anisotropic filtering is on: only where the driver
+  // offers it and the renderer is not a software one (llvmpipe, SwiftShader), on which it costs
+  // far more than it shows.
+  const std::string& glRenderer() const;
+  bool anisotropic() const;
+  static bool anisotropyAllowed(std::string_view glRendererName);
+
+  // The window's drawable size in pixels.
+  void setViewport(int drawableWidth, int drawableHeight);
+  int width() const;
+  int height() const;
+
+  // Optional: the ads to draw, and the vehicle package whose cars (with their wheel states)
+  // to draw. Without a package, the scene's Car scripts are found by walking the scene.
+  void setAds(const LocalAdService* ads);
+  void setVehicles(const VehiclePackage* vehicles);
+
+  void toggleFrameTimeOverlay();
+  bool frameTimeOverlay() const;
+
+  // FrameStage: one frame, as in the outline above.
+  void run(Runtime& rt) override;
+
+  // The close box of the full-screen ad on top in the last frame, for the input layer to
+  // hit-test (pixels from the top-left); none when no full-screen ad shows.
+  std::optional<Rect> adCloseRect() const;
+
+  // The last frame, top row first, 4 bytes a pixel.
+  bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
+  // Writes the last frame as a PNG.
+  bool screenshot(const std::string& pngPath, std::string& error) const;
+
+  // What the last frame drew, for tests and the overlay.
+  struct Stats {
+    int pieces = 0;        // scene pieces built (track parts, shapes, gates)
+    int cars = 0;          // car models built
+    int skidSegments = 0;  // skid mark segments on the road, all wheels
+    int smokePuffs = 0;    // live smoke particles
+    int uiQuads = 0;       // screen-space quads of the GUI pass, UI, ads and overlay
+    int renderTargets = 0;  // cameras drawn into render textures
+  };
+  Stats stats() const;
+
+  // Colours of the ad placeholders, for tests that look for them.
+  static constexpr float kBannerShade = 0.96f;       // banner background, grey level
+  static constexpr float kFullScreenBlue[3] = {0.07f, 0.10f, 0.18f};
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace drift

@@ -1,0 +1,348 @@
+#include "platform/render/scene_content.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/collider_shape.h"
+#include "core/track.h"
+#include "core/track_geometry.h"
+#include "platform/render/tire_effects.h"
+#include "vehicle/car.h"
+#include "vehicle/vehicle_package.h"
+
+namespace drift::gfx {
+
+namespace {
+
+constexpr float kGroundDrop = 0.05f;   // ground under a flat road, so the two never fight
+constexpr float kGroundSide = 6000;    // reaches past the far plane into the fog
+constexpr float kKerbWidth = 0.9f;     // m inside each road edge
+constexpr float kKerbBlock = 3.0f;     // m of one colour
+constexpr float kPaintLift = 0.012f;   // kerbs and the centre line above the asphalt
+constexpr float kDash = 4.5f;          // m of centre line, then as much gap
+constexpr float kBarrierBlock = 4.0f;  // m of one colour on a wall's inner face
+constexpr float kBarrierFoot = 0.25f;  // below the road, as the walls' colliders
+
+Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+
+void buildTrack(Runtime& rt, SceneObject o, const Track& track, SceneContent& out) {
+  const TrackGeometry g = trackGeometry(track, o);
+  const std::size_t n = g.center.size();
+  MeshBuilder& m = out.mesh;
+  float low = n ? g.center[0].y : o.position().y;
+  float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec3 c = g.center[i];
+    low = std::fmin(low, c.y);
+    minX = i ? std::fmin(minX, c.x) : c.x;
+    maxX = i ? std::fmax(maxX, c.x) : c.x;
+    minZ = i ? std::fmin(minZ, c.z) : c.z;
+    maxZ = i ? std::fmax(maxZ, c.z) : c.z;
+  }
+  out.hasTrack = true;
+  out.groundY = low;
+  (void)rt;
+
+  auto piece = [&](std::uint32_t mark, Surface surface, bool shadow) {
+    Piece p;
+    p.object = o;
+    p.range = m.since(mark);
+    p.worldSpace = true;
+    p.surface = surface;
+    p.castsShadow = shadow;
+    p.specular = 0.05f;
+    if (!p.range.empty()) out.pieces.push_back(p);
+  };
+
+  // Ground: one wide quad, tiled with grain every 6 m.
+  std::uint32_t mark = m.mark();
+  {
+    const float cx = (minX + maxX) * 0.5f, cz = (minZ + maxZ) * 0.5f, h = kGroundSide * 0.5f;
+    const float y = low - kGroundDrop;
+    m.flatQuad({cx - h, y, cz - h}, {cx + h, y, cz - h}, {cx + h, y, cz + h}, {cx - h, y, cz + h},
+               {0, 1, 0}, palette::kGrass, 1.0f / 6);
+  }
+  piece(mark, Surface::Grain, false);
+  if (n < 3) return;
+
+  // Distance along the centre line at each sample, for stripes and texture.
+  std::vector<float> along(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i)
+    along[i + 1] = along[i] + length(g.center[(i + 1) % n] - g.center[i]);
+
+  // Road surface.
+  mark = m.mark();
+  const float across = track.roadWidth / 4;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = (i + 1) % n;
+    const float v0 = along[i] / 4, v1 = along[i + 1] / 4;
+    const Vec3 up{0, 1, 0};
+    const Vec3 nrm = normalized(cross3(g.right[i] - g.left[i], g.center[j] - g.center[i]) * -1.0f);
+    const Vec3 nn = nrm.y < 0 ? nrm * -1.0f : nrm;
+    m.quad(vertex(g.left[i], nn, 0, v0, palette::kAsphalt),
+           vertex(g.right[i], nn, across, v0, palette::kAsphalt),
+           vertex(g.right[j], nn, across, v1, palette::kAsphalt),
+           vertex(g.left[j], nn, 0, v1, palette::kAsphalt), up);
+  }
+  piece(mark, Surface::Grain, false);
+
+  // Kerb stripes along both edges and the dashed centre line, a little above the asphalt.
+  mark = m.mark();
+  const Vec3 lift{0, kPaintLift, 0};
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = (i + 1) % n;
+    const bool red = static_cast<int>(along[i] / kKerbBlock) % 2 == 0;
+    const Color kerb = red ? palette::kKerbRed : palette::kKerbWhite;
+    m.flatQuad(g.left[i] + lift, g.left[i] + g.rightward[i] * kKerbWidth + lift,
+               g.left[j] + g.rightward[j] * kKerbWidth + lift, g.left[j] + lift, {0, 1, 0}, kerb);
+    m.flatQuad(g.right[i] - g.rightward[i] * kKerbWidth + lift, g.right[i] + lift,
+               g.right[j] + lift, g.right[j] - g.rightward[j] * kKerbWidth + lift, {0, 1, 0},
+               kerb);
+    if (static_cast<int>(along[i] / kDash) % 2 == 0) {
+      const float w = 0.09f;
+      m.flatQuad(g.center[i] - g.rightward[i] * w + lift, g.center[i] + g.rightward[i] * w + lift,
+                 g.center[j] + g.rightward[j] * w + lift, g.center[j] - g.rightward[j] * w + lift,
+                 {0, 1, 0}, palette::kKerbWhite);
+    }
+  }
+  piece(mark, Surface::Plain, false);
+
+  // Walls along both edges, standing where the physics puts them.
+  mark = m.mark();
+  const float height = track.barrierHeight, thick = track.barrierThickness;
+  for (int side = 0; side < 2; ++side) {
+    const std::vector<Vec3>& edge = side == 0 ? g.left : g.right;
+    const float sign = side == 0 ? -1.0f : 1.0f;  // outward: away from the road
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = (i + 1) % n;
+      const Vec3 out0 = g.rightward[i] * (sign * thick), out1 = g.rightward[j] * (sign * thick);
+      const Vec3 down{0, -kBarrierFoot, 0}, up{0, height, 0};
+      const Vec3 e0 = edge[i], e1 = edge[j], o0 = e0 + out0, o1 = e1 + out1;
+      const Vec3 inward = g.rightward[i] * -sign;
+      const bool red = static_cast<int>(along[i] / kBarrierBlock) % 2 == 0;
+      const Color face = red ? Color{0.78f, 0.16f, 0.13f, 1} : Color{0.90f, 0.90f, 0.88f, 1};
+      m.flatQuad(e0 + down, e1 + down, e1 + up, e0 + up, inward, face, 0.5f);
+      m.flatQuad(e0 + up, e1 + up, o1 + up, o0 + up, {0, 1, 0}, {0.80f, 0.80f, 0.78f, 1}, 0.5f);
+      m.flatQuad(o0 + up, o1 + up, o1 + down, o0 + down, inward * -1.0f,
+                 {0.58f, 0.58f, 0.58f, 1}, 0.5f);
+    }
+  }
+  piece(mark, Surface::Grain, true);
+}
+
+// A checkpoint gate: two striped posts and a chequered banner over a faint volume, so a shown
+// marker reads from afar.
+void buildGate(SceneObject o, const ColliderShape& c, SceneContent& out) {
+  MeshBuilder& m = out.mesh;
+  const float half = c.size.x * 0.5f, bottom = c.center.y - c.size.y * 0.5f;
+  const float top = c.center.y + c.size.y * 0.5f, z = c.center.z;
+  const float post = 0.45f, bannerHeight = 0.9f, cell = bannerHeight * 0.5f;
+  std::uint32_t mark = m.mark();
+  for (int side = -1; side <= 1; side += 2) {
+    const float x = c.center.x + static_cast<float>(side) * half;
+    int k = 0;
+    for (float y = bottom; y < top + 0.3f; y += 0.5f, ++k)
+      m.box({x, y + 0.25f, z}, {post, 0.5f, post},
+            k % 2 ? palette::kKerbWhite : palette::kKerbRed);
+  }
+  const int cells = static_cast<int>(std::ceil(c.size.x / cell));
+  const float width = c.size.x / static_cast<float>(cells);
+  for (int i = 0; i < cells; ++i)
+    for (int row = 0; row < 2; ++row) {
+      const bool dark = (i + row) % 2 == 0;
+      const float x = c.center.x - half + width * (static_cast<float>(i) + 0.5f);
+      const float y = top - cell * (static_cast<float>(row) + 0.5f);
+      m.box({x, y, z}, {width, cell, 0.15f},
+            dark ? Color{0.08f, 0.08f, 0.08f, 1} : Color{0.96f, 0.96f, 0.96f, 1});
+    }
+  Piece solid;
+  solid.object = o;
+  solid.range = m.since(mark);
+  solid.emissive = 0.15f;
+  out.pieces.push_back(solid);
+
+  mark = m.mark();
+  const float x0 = c.center.x - half, x1 = c.center.x + half, y1 = top - bannerHeight;
+  m.flatQuad({x0, bottom, z}, {x1, bottom, z}, {x1, y1, z}, {x0, y1, z}, {0, 0, 1},
+             palette::kGateVolume);
+  Piece glass;
+  glass.object = o;
+  glass.range = m.since(mark);
+  glass.translucent = true;
+  glass.twoSided = true;
+  glass.castsShadow = false;
+  glass.emissive = 0.6f;
+  out.pieces.push_back(glass);
+}
+
+void buildShape(Runtime& rt, SceneObject o, const ColliderShape& c, SceneContent& out) {
+  if (c.isTrigger && o.tag() == "points" && c.shape == ColliderShape::Shape::Box) {
+    buildGate(o, c, out);
+    return;
+  }
+  MeshBuilder& m = out.mesh;
+  Piece p;
+  p.object = o;
+  // A solid shape takes the library material of its object's name when there is one.
+  p.material = rt.materials().findMaterial(o.name());
+  Color color = o.tag() == "Player" ? palette::kPlayerShape : palette::kSolid;
+  if (c.isTrigger) {
+    color = o.tag() == "star" ? palette::kStar : palette::kTrigger;
+    p.translucent = true;
+    p.castsShadow = false;
+    p.emissive = o.tag() == "star" ? 0.45f : 0.6f;
+    p.material = nullptr;
+  }
+  if (p.material) color = withAlpha(Color{}, color.a);
+  const std::uint32_t mark = m.mark();
+  switch (c.shape) {
+    case ColliderShape::Shape::Box:
+      m.box(c.center, c.size, color);
+      break;
+    case ColliderShape::Shape::Sphere:
+      m.sphere(c.center, c.radius, color);
+      break;
+    case ColliderShape::Shape::Capsule:
+      m.capsule(c.center, c.radius, c.height, color);
+      break;
+    case ColliderShape::Shape::Mesh:
+      m.triangles(c.vertices, c.triangles, color);
+      p.twoSided = true;  // its winding is the scene's to choose
+      break;
+  }
+  p.range = m.since(mark);
+  if (!p.range.empty()) out.pieces.push_back(p);
+}
+
+// A low-poly car in its body frame (origin at the centre of mass, +z forward, +x right), sized
+// from its look and chassis data: painted panels, trim (glass, lights, bumpers), and one wheel
+// (tire and rim) that every wheel is drawn with.
+void buildCar(Runtime& rt, const Car& car, int slot, SceneContent& out) {
+  const CarController& controller = *car.controller();
+  const CarParams& p = controller.params();
+  MeshBuilder& m = out.mesh;
+  const float L = p.look.length, W = p.look.width, H = p.look.height;
+  const float ground = -p.chassis.comHeight, r = p.wheels.radius;
+  const float bottom = ground + std::fmax(0.12f, r * 0.45f);
+  const float belt = ground + H * 0.60f, roof = ground + H;
+  const Color white{1, 1, 1, 1};
+
+  CarPiece piece;
+  piece.object = car.object();
+  piece.slot = slot;
+  const std::string index = std::to_string(car.resolvedIndex());
+  piece.body = rt.materials().findMaterial("Body" + index);
+  piece.rims = rt.materials().findMaterial("Rim" + index);
+
+  // Paint: the lower body with a sloping nose, the roof panel and a small rear wing.
+  std::uint32_t mark = m.mark();
+  const float x = W * 0.5f, z = L * 0.5f;
+  const Vec3 lower[8] = {{-x, bottom, -z},
+                         {x, bottom, -z},
+                         {x, bottom, z},
+                         {-x, bottom, z},
+                         {-x, belt, -z + 0.06f},
+                         {x, belt, -z + 0.06f},
+                         {x, belt - 0.12f, z - 0.22f},
+                         {-x, belt - 0.12f, z - 0.22f}};
+  m.hexahedron(lower, &white, 1, 0.5f);
+  const float cb0 = -L * 0.33f, cb1 = L * 0.13f, ct0 = -L * 0.24f, ct1 = L * 0.01f;
+  const float bx = W * 0.44f, tx = W * 0.36f, cy = belt - 0.03f;
+  m.flatQuad({-tx, roof, ct0}, {tx, roof, ct0}, {tx, roof, ct1}, {-tx, roof, ct1}, {0, 1, 0},
+             white);
+  for (int side = -1; side <= 1; side += 2) {
+    const float sx = static_cast<float>(side) * W * 0.32f;
+    m.box({sx, belt + 0.09f, -z + 0.2f}, {0.05f, 0.18f, 0.08f}, white);
+  }
+  m.box({0, belt + 0.2f, -z + 0.18f}, {W * 0.92f, 0.04f, 0.32f}, white);
+  piece.paint = m.since(mark);
+
+  // Trim: the glasshouse, lights, bumpers and the dark underside.
+  mark = m.mark();
+  const Color glass{0.10f, 0.13f, 0.18f, 1};
+  m.flatQuad({-bx, cy, cb1}, {bx, cy, cb1}, {tx, roof, ct1}, {-tx, roof, ct1}, {0, 0.6f, 1}, glass);
+  m.flatQuad({-bx, cy, cb0}, {bx, cy, cb0}, {tx, roof, ct0}, {-tx, roof, ct0}, {0, 0.6f, -1},
+             glass);
+  m.flatQuad({bx, cy, cb0}, {bx, cy, cb1}, {tx, roof, ct1}, {tx, roof, ct0}, {1, 0.3f, 0}, glass);
+  m.flatQuad({-bx, cy, cb0}, {-bx, cy, cb1}, {-tx, roof, ct1}, {-tx, roof, ct0}, {-1, 0.3f, 0},
+             glass);
+  const float lampY = belt - 0.2f;
+  for (int side = -1; side <= 1; side += 2) {
+    const float lx = static_cast<float>(side) * W * 0.33f;
+    m.box({lx, lampY, z - 0.02f}, {W * 0.22f, 0.1f, 0.06f}, {1.0f, 0.97f, 0.85f, 1});
+    m.box({lx, belt - 0.1f, -z - 0.01f}, {W * 0.24f, 0.1f, 0.06f}, {0.85f, 0.05f, 0.05f, 1});
+  }
+  const Color bumper{0.12f, 0.12f, 0.13f, 1};
+  m.box({0, bottom + 0.08f, z + 0.02f}, {W * 0.98f, 0.16f, 0.08f}, bumper);
+  m.box({0, bottom + 0.08f, -z - 0.02f}, {W * 0.98f, 0.16f, 0.08f}, bumper);
+  piece.trim = m.since(mark);
+
+  // One wheel about its own centre, axle along x.
+  const float width = clamp(r * 0.72f, 0.18f, 0.32f), hw = width * 0.5f, rimR = r * 0.64f;
+  const Color rubber{0.07f, 0.07f, 0.08f, 1};
+  mark = m.mark();
+  m.cylinderX(-hw, hw, r, rubber);
+  m.ringX(hw, rimR, r, 1, rubber, rubber);
+  m.ringX(-hw, rimR, r, -1, rubber, rubber);
+  piece.tire = m.since(mark);
+  mark = m.mark();
+  const Color spoke{0.55f, 0.55f, 0.55f, 1};
+  m.ringX(hw + 0.004f, 0, rimR, 1, white, spoke, 10);
+  m.ringX(-hw - 0.004f, 0, rimR, -1, white, spoke, 10);
+  piece.rim = m.since(mark);
+  out.cars.push_back(piece);
+}
+
+}  // namespace
+
+void listCars(Runtime& rt, const VehiclePackage* package, std::vector<const Car*>& out) {
+  out.clear();
+  if (package) {
+    for (const Car* c : package->cars())
+      if (c && c->controller() && c->object().present()) out.push_back(c);
+    return;
+  }
+  const SceneGraph& graph = rt.graph();
+  for (std::uint32_t index : graph.order()) {
+    const SceneObject o = graph.handle(index);
+    if (const Car* c = o.get<Car>(); c && c->controller()) out.push_back(c);
+  }
+}
+
+void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneContent& out) {
+  out.clear();
+  const SceneGraph& graph = rt.graph();
+  for (std::uint32_t index : graph.order()) {
+    const SceneObject o = graph.handle(index);
+    if (const Track* t = o.get<Track>()) buildTrack(rt, o, *t, out);
+  }
+  int slot = 0;
+  for (const Car* car : cars) {
+    buildCar(rt, *car, slot < TireEffects::kMaxCars ? slot : -1, out);
+    ++slot;
+  }
+  for (std::uint32_t index : graph.order()) {
+    const SceneObject o = graph.handle(index);
+    const ColliderShape* shape = o.get<ColliderShape>();
+    if (!shape) continue;
+    bool isCar = false;
+    for (const Car* car : cars) isCar = isCar || car->object() == o;
+    if (!isCar) buildShape(rt, o, *shape, out);
+  }
+  if (!out.hasTrack) {
+    // Somewhere to stand: a plaza floor at y = 0 when the scene has no track.
+    const std::uint32_t mark = out.mesh.mark();
+    const float h = kGroundSide * 0.5f;
+    out.mesh.flatQuad({-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}, {0, 1, 0}, palette::kPlaza,
+                      1.0f / 4);
+    Piece floor;
+    floor.range = out.mesh.since(mark);
+    floor.worldSpace = true;
+    floor.surface = Surface::Grain;
+    floor.castsShadow = false;
+    floor.specular = 0.05f;
+    out.pieces.push_back(floor);
+  }
+}
+
+}  // namespace drift::gfx

@@ -1,0 +1,80 @@
+#pragma once
+// What the renderer draws of a scene, made once when the scene is built: one mesh holding the
+// track, the collider shapes and the cars, and the list of pieces that are drawn from it each
+// frame (each with the object whose transform and active flag it follows).
+#include <cstdint>
+#include <vector>
+
+#include "core/material_library.h"
+#include "core/runtime.h"
+#include "platform/render/math3d.h"
+#include "platform/render/mesh_builder.h"
+
+namespace drift {
+class VehiclePackage;
+class Car;
+}
+
+namespace drift::gfx {
+
+enum class Surface { Plain, Grain };  // white texel, or the tiling grain for ground and road
+
+struct Piece {
+  SceneObject object;
+  Range range;
+  Mat4 local;               // mesh space into the object's space
+  bool worldSpace = false;  // built in world space already (the track)
+  Color color;
+  const Material* material = nullptr;  // tint and texture from its main texture when set
+  Surface surface = Surface::Plain;
+  bool translucent = false, castsShadow = true, twoSided = false;
+  float specular = 0.1f, emissive = 0;
+};
+
+struct CarPiece {
+  SceneObject object;
+  Range paint, trim, tire, rim;
+  const Material* body = nullptr;
+  const Material* rims = nullptr;
+  int slot = -1;  // its skid mark and smoke slot, -1 past the pool
+};
+
+struct SceneContent {
+  MeshBuilder mesh;
+  std::vector<Piece> pieces;
+  std::vector<CarPiece> cars;
+  bool hasTrack = false;
+  float groundY = 0;
+  void clear() {
+    mesh.clear();
+    pieces.clear();
+    cars.clear();
+    hasTrack = false;
+    groundY = 0;
+  }
+};
+
+// Colours of the world, shared with the tests that look for them.
+namespace palette {
+inline constexpr Color kGrass{0.34f, 0.54f, 0.22f, 1};
+inline constexpr Color kPlaza{0.56f, 0.57f, 0.55f, 1};
+inline constexpr Color kAsphalt{0.30f, 0.30f, 0.32f, 1};
+inline constexpr Color kKerbRed{0.80f, 0.12f, 0.10f, 1};
+inline constexpr Color kKerbWhite{0.93f, 0.93f, 0.93f, 1};
+inline constexpr Color kSolid{0.72f, 0.72f, 0.74f, 1};
+inline constexpr Color kPlayerShape{0.95f, 0.55f, 0.15f, 1};
+inline constexpr Color kGateVolume{0.30f, 0.90f, 1.00f, 0.22f};
+inline constexpr Color kStar{1.00f, 0.80f, 0.15f, 0.80f};
+inline constexpr Color kTrigger{0.40f, 0.80f, 1.00f, 0.25f};
+inline constexpr Color kDefaultPaint{0.85f, 0.21f, 0.21f, 1};
+inline constexpr Color kDefaultRim{0.70f, 0.72f, 0.75f, 1};
+}  // namespace palette
+
+// The cars to draw: the package's when given, else every Car script of the scene; each with a
+// controller, so with its car data.
+void listCars(Runtime& rt, const VehiclePackage* package, std::vector<const Car*>& out);
+
+// Builds everything for the current scene of `rt`.
+void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneContent& out);
+
+}  // namespace drift::gfx

@@ -1,0 +1,193 @@
+#include "platform/render/texture_cache.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/diagnostics.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace drift::gfx {
+
+namespace {
+
+// Tiling value noise for ground and road: enough grain that large flat areas read as surfaces,
+// made here so no image file is needed.
+std::vector<std::uint8_t> makeNoise(int size) {
+  std::vector<float> value(static_cast<std::size_t>(size * size), 0);
+  std::uint32_t seed = 0x2545F491u;
+  auto random = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  float amplitude = 0.5f, total = 0;
+  for (int cells = 4; cells <= size; cells *= 2) {
+    std::vector<float> lattice(static_cast<std::size_t>(cells * cells));
+    for (float& v : lattice) v = random();
+    const float step = static_cast<float>(cells) / static_cast<float>(size);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const float fx = static_cast<float>(x) * step, fy = static_cast<float>(y) * step;
+        const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+        const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+        auto at = [&](int i, int j) {
+          return lattice[static_cast<std::size_t>((j % cells) * cells + (i % cells))];
+        };
+        const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+        const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+        value[static_cast<std::size_t>(y * size + x)] += (top + (bottom - top) * sy) * amplitude;
+      }
+    total += amplitude;
+    amplitude *= 0.6f;
+  }
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size * size * 4));
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    // 0.78 to 1.0, so the base colours stay close to what they say.
+    const float v = 0.78f + 0.22f * (value[i] / total);
+    const auto b = static_cast<std::uint8_t>(std::lround(v * 255));
+    rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = b;
+    rgba[i * 4 + 3] = 255;
+  }
+  return rgba;
+}
+
+}  // namespace
+
+void TextureCache::setFiltering(bool mipmaps) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (mipmaps) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    if (anisotropic_) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+}
+
+bool TextureCache::init(std::string assetDir, bool anisotropic, std::string& error) {
+  assetDir_ = std::move(assetDir);
+  anisotropic_ = anisotropic;
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  setFiltering(false);
+  constexpr int kNoise = 128;
+  const std::vector<std::uint8_t> noise = makeNoise(kNoise);
+  glGenTextures(1, &noise_);
+  glBindTexture(GL_TEXTURE_2D, noise_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoise, kNoise, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               noise.data());
+  setFiltering(true);
+  if (glGetError() != GL_NO_ERROR) {
+    error = "cannot make the renderer's textures";
+    return false;
+  }
+  return true;
+}
+
+void TextureCache::release() {
+  for (auto& [texture, e] : entries_) {
+    if (e.image) glDeleteTextures(1, &e.image);
+    if (e.target.color) glDeleteTextures(1, &e.target.color);
+    if (e.target.depth) glDeleteRenderbuffers(1, &e.target.depth);
+    if (e.target.fbo) glDeleteFramebuffers(1, &e.target.fbo);
+  }
+  entries_.clear();
+  if (white_) glDeleteTextures(1, &white_);
+  if (noise_) glDeleteTextures(1, &noise_);
+  white_ = noise_ = 0;
+}
+
+GLuint TextureCache::loadPng(const std::string& file, Diagnostics* diagnostics) {
+  const std::string path = assetDir_ + "/" + file;
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    if (diagnostics) diagnostics->report("texture file " + file + " cannot be read");
+    return 0;
+  }
+  // Rows stay top first, so v = 0 is the image's top edge, as the UI draws it.
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  stbi_image_free(pixels);
+  setFiltering(true);
+  return t;
+}
+
+void TextureCache::prepare(const MaterialLibrary& library, Diagnostics* diagnostics) {
+  for (const auto& [name, texture] : library.textures()) {
+    if (texture->renderTarget)
+      target(texture);
+    else if (!texture->file.empty())
+      sample(texture, diagnostics);
+  }
+}
+
+GLuint TextureCache::sample(const Texture* t, Diagnostics* diagnostics) {
+  if (!t) return white_;
+  if (t->renderTarget) {
+    const Target* target = this->target(t);
+    return target && target->color ? target->color : white_;
+  }
+  if (t->file.empty()) return white_;
+  auto it = entries_.find(t);
+  if (it == entries_.end()) it = entries_.emplace(t, Entry{}).first;
+  Entry& e = it->second;
+  if (e.file != t->file) {
+    // A new file (or the first look): read it once; a failure is remembered by the name too.
+    if (e.image) glDeleteTextures(1, &e.image);
+    e.image = loadPng(t->file, diagnostics);
+    e.file = t->file;
+  }
+  return e.image ? e.image : white_;
+}
+
+Color TextureCache::tint(const Texture* t) {
+  if (!t || t->renderTarget || !t->file.empty()) return {};
+  return t->color;
+}
+
+const TextureCache::Target* TextureCache::target(const Texture* t) {
+  if (!t || !t->renderTarget) return nullptr;
+  auto it = entries_.find(t);
+  if (it == entries_.end()) it = entries_.emplace(t, Entry{}).first;
+  Target& target = it->second.target;
+  const int w = t->width > 0 ? t->width : 1, h = t->height > 0 ? t->height : 1;
+  if (target.fbo && target.width == w && target.height == h) return &target;
+  if (!target.fbo) {
+    glGenFramebuffers(1, &target.fbo);
+    glGenTextures(1, &target.color);
+    glGenRenderbuffers(1, &target.depth);
+  }
+  target.width = w;
+  target.height = h;
+  glBindTexture(GL_TEXTURE_2D, target.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  setFiltering(false);
+  glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+  // Black until its camera first draws, rather than whatever the driver left there.
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return &target;
+}
+
+}  // namespace drift::gfx

@@ -1,0 +1,57 @@
+#pragma once
+// GL textures for the library's textures: images read from PNG files under the asset folder,
+// render targets with their framebuffers, and a white texel for plain colours (their colour is
+// a tint). Made when a scene is built, or the first time a texture is seen; looked up after that
+// without allocating.
+#include <epoxy/gl.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "core/material_library.h"
+
+namespace drift {
+class Diagnostics;
+}
+
+namespace drift::gfx {
+
+class TextureCache {
+ public:
+  struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+  };
+
+  bool init(std::string assetDir, bool anisotropic, std::string& error);
+  void release();
+
+  // Makes every texture of the library ready, reporting files that cannot be read.
+  void prepare(const MaterialLibrary& library, Diagnostics* diagnostics);
+
+  // What to sample for `t`: its image, its camera's picture, or white (plain colour, or none).
+  GLuint sample(const Texture* t, Diagnostics* diagnostics = nullptr);
+  // The tint that goes with sample(): the plain colour, or white for pictures.
+  static Color tint(const Texture* t);
+  // The framebuffer a camera renders `t` into, sized from the texture.
+  const Target* target(const Texture* t);
+
+  GLuint white() const { return white_; }
+  GLuint noise() const { return noise_; }
+
+ private:
+  struct Entry {
+    GLuint image = 0;
+    std::string file;  // what `image` was read from
+    Target target;
+  };
+  GLuint loadPng(const std::string& file, Diagnostics* diagnostics);
+  void setFiltering(bool mipmaps);
+
+  std::string assetDir_;
+  bool anisotropic_ = false;
+  GLuint white_ = 0, noise_ = 0;
+  std::unordered_map<const Texture*, Entry> entries_;
+};
+
+}  // namespace drift::gfx

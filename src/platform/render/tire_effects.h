@@ -1,0 +1,82 @@
+#pragma once
+// Skid marks and tire smoke, in fixed pools made once: each wheel of up to kMaxCars cars has a
+// ring of kSegments skid segments (the oldest overwritten first), and smoke puffs come from one
+// particle pool. Nothing here allocates after init.
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/math.h"
+
+namespace drift::gfx {
+
+class TireEffects {
+ public:
+  static constexpr int kMaxCars = 8;
+  static constexpr int kTrails = kMaxCars * 4;
+  static constexpr int kSegments = 1024;
+  static constexpr int kMaxParticles = 768;
+
+  struct Sample {
+    bool contact = false;
+    Vec3 point, normal{0, 1, 0};
+    float combinedSlip = 0;  // above 1: past the tire's peak
+    float slidingSpeed = 0;  // m/s of the patch over the ground
+  };
+
+  bool init(std::string& error);
+  void release();
+  // A new scene: every mark and puff goes.
+  void clear();
+
+  // One wheel's state this frame; `trail` is car slot × 4 + wheel.
+  void wheel(int trail, const Sample& s, float dt);
+  // Ages and moves the smoke and uploads its quads (turned to each camera as they are drawn).
+  void update(float dt);
+
+  // Draws with the effect program bound and its view uniforms set.
+  void drawSkids(GLint softLocation) const;
+  void drawSmoke(GLint softLocation) const;
+
+  int segmentCount(int trail) const { return trails_[static_cast<std::size_t>(trail)].count; }
+  int liveParticles() const { return live_; }
+
+  // Sliding enough to leave rubber on the road.
+  static bool slides(const Sample& s) {
+    return s.contact && s.combinedSlip > 1.0f && s.slidingSpeed > 1.5f;
+  }
+
+ private:
+  struct Vertex {
+    float x, y, z;
+    float cx, cy;
+    float size;
+    std::uint8_t r, g, b, a;
+  };
+  static_assert(sizeof(Vertex) == 28);
+  struct Trail {
+    int head = 0, count = 0;
+    bool drawing = false;
+    Vec3 last, lastRight;
+    float emit = 0;  // smoke puffs owed
+  };
+  struct Particle {
+    Vec3 pos, vel;
+    float age = 0, life = 0, size0 = 0, size1 = 0, alpha = 0;
+  };
+  void addSegment(int trail, Vec3 from, Vec3 fromRight, Vec3 to, Vec3 toRight, Vec3 lift,
+                  float alpha);
+  void spawn(Vec3 at, float strength);
+  float random();
+
+  GLuint skidVao_ = 0, skidVbo_ = 0, smokeVao_ = 0, smokeVbo_ = 0, ibo_ = 0;
+  std::array<Trail, kTrails> trails_{};
+  std::array<Particle, kMaxParticles> particles_{};
+  std::array<Vertex, kMaxParticles * 4> smokeVertices_{};
+  int live_ = 0, smokeQuads_ = 0, cursor_ = 0;
+  std::uint32_t seed_ = 12345;
+};
+
+}  // namespace drift::gfx

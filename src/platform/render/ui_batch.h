@@ -1,0 +1,74 @@
+#pragma once
+// Screen-space drawing for the GUI pass, the UI, the ads and the overlay: quads in pixels from
+// the top-left, gathered in draw order into one preallocated vertex array and drawn at the end
+// of the frame, a new batch only where the texture changes.
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/gui.h"
+#include "core/material_library.h"
+#include "platform/render/font.h"
+
+namespace drift::gfx {
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+class UiBatch {
+ public:
+  static constexpr int kMaxQuads = 12000;
+  static constexpr int kMaxBatches = 512;
+  static constexpr int kMaxLines = 64;
+
+  // Needs a current context; `atlas` is the glyph atlas texture that text reads.
+  bool init(GLuint atlas, std::string& error);
+  void release();
+
+  void begin(int screenWidth, int screenHeight);
+  // A plain panel.
+  void rect(Rect r, Color c);
+  // A border `thickness` pixels wide inside `r`.
+  void frame(Rect r, float thickness, Color c);
+  // A texture stretched over `r`, times `c`. `flipV` for pictures rendered by GL, whose first
+  // row is the bottom one.
+  void image(Rect r, GLuint texture, Color c, bool flipV);
+  // Text in `box`: lines split at '\n' and, with `wrap`, at spaces to fit the box's width.
+  void text(const Font& font, std::string_view s, Rect box, float pixelSize, HAlign h, VAlign v,
+            Color c, bool outline, bool wrap);
+  // Draws everything gathered since begin(), in order.
+  void flush();
+
+  int quadCount() const { return quads_; }
+  int droppedQuads() const { return dropped_; }
+
+ private:
+  struct Vertex {
+    float x, y, u, v;
+    std::uint8_t r, g, b, a;
+    float mode;
+  };
+  struct Batch {
+    GLuint texture;
+    int first, count;
+  };
+  void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+            Color c, int mode, GLuint texture);
+
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
+  GLint screenLoc_ = -1, texLoc_ = -1;
+  int width_ = 1, height_ = 1;
+  std::array<Vertex, kMaxQuads * 4> vertices_{};
+  std::array<Batch, kMaxBatches> batches_{};
+  int quads_ = 0, batchCount_ = 0, dropped_ = 0;
+  struct Line {
+    std::size_t start, end;
+    float width;
+  };
+  std::array<Line, kMaxLines> lines_{};
+};
+
+}  // namespace drift::gfx
