@@ -32,6 +32,15 @@
 #include "vehicle/car_params.h"
 #include "vehicle/vehicle_package.h"
 
+// The sanitizer build checks for leaks at exit. The system's D-Bus connection (opened for pads)
+// and Mesa's one-time driver set-up stay allocated until the process ends; they are not ours.
+// Mesa's driver is unloaded by then, so only full stacks, taken at each allocation, still show
+// where those came from.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libGLX_mesa.so\n";
+}
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace drift {
 namespace {
 
@@ -348,7 +357,8 @@ TEST_F(Screen, MouseAxesFollowThisFramesMotionAndTheWheel) {
   const float sx = static_cast<float>(window.drawableWidth()) / static_cast<float>(window.width());
   const float sy =
       static_cast<float>(window.drawableHeight()) / static_cast<float>(window.height());
-  const float dx = (pointsX(to.x) - pointsX(from.x)) * sx, dy = (pointsY(to.y) - pointsY(from.y)) * sy;
+  const float dx = (pointsX(to.x) - pointsX(from.x)) * sx,
+              dy = (pointsY(to.y) - pointsY(from.y)) * sy;
   EXPECT_FLOAT_EQ(rt.input().axis("Mouse X"), dx * PlatformInput::kMouseAxisPerPixel);
   EXPECT_FLOAT_EQ(rt.input().axis("Mouse Y"), -dy * PlatformInput::kMouseAxisPerPixel);
   EXPECT_EQ(rt.input().touchCount(), 0);  // no button held: no touch
@@ -552,9 +562,21 @@ TEST_F(Screen, GuiInputEventsAreQueuedForTheGuiPass) {
   };
   const Case cases[] = {
       {"nothing", [] {}, {E::Layout, E::Repaint}},
-      {"press", [&] { mouseButton(true, {100, 100}); }, {E::Layout, E::MouseDown, E::Repaint}},
-      {"drag", [&] { mouseMove({100, 100}, {120, 100}); }, {E::Layout, E::MouseDrag, E::Repaint}},
-      {"release", [&] { mouseButton(false, {120, 100}); }, {E::Layout, E::MouseUp, E::Repaint}},
+      {"press",
+       [&] {
+         mouseButton(true, {100, 100});
+       },
+       {E::Layout, E::MouseDown, E::Repaint}},
+      {"drag",
+       [&] {
+         mouseMove({100, 100}, {120, 100});
+       },
+       {E::Layout, E::MouseDrag, E::Repaint}},
+      {"release",
+       [&] {
+         mouseButton(false, {120, 100});
+       },
+       {E::Layout, E::MouseUp, E::Repaint}},
       {"key",
        [&] {
          keyEvent(true, SDL_SCANCODE_Q);
@@ -679,24 +701,23 @@ TEST_F(Screen, GamepadsArePluggedInAndDrive) {
     float horizontal, vertical, throttle, brake, steer, handbrake;
   };
   const Case cases[] = {
-      {"stick right",
-       [&](bool on) { setAxis(SDL_CONTROLLER_AXIS_LEFTX, on ? 32767 : 0); }, 1, 0, 0, 0, 1, 0},
-      {"stick left",
-       [&](bool on) { setAxis(SDL_CONTROLLER_AXIS_LEFTX, on ? -32768 : 0); }, -1, 0, 0, 0, -1,
-       0},
-      {"stick up", [&](bool on) { setAxis(SDL_CONTROLLER_AXIS_LEFTY, on ? -32768 : 0); }, 0, 1,
-       0, 0, 0, 0},
+      {"stick right", [&](bool on) { setAxis(SDL_CONTROLLER_AXIS_LEFTX, on ? 32767 : 0); }, 1, 0, 0,
+       0, 1, 0},
+      {"stick left", [&](bool on) { setAxis(SDL_CONTROLLER_AXIS_LEFTX, on ? -32768 : 0); }, -1, 0,
+       0, 0, -1, 0},
+      {"stick up", [&](bool on) { setAxis(SDL_CONTROLLER_AXIS_LEFTY, on ? -32768 : 0); }, 0, 1, 0,
+       0, 0, 0},
       {"stick inside the dead zone",
        [&](bool on) {
          setAxis(SDL_CONTROLLER_AXIS_LEFTX, on ? static_cast<Sint16>(inside * 32767) : 0);
        },
        0, 0, 0, 0, 0, 0},
       {"right trigger",
-       [&](bool on) { setAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, on ? 32767 : -32768); }, 0, 0,
-       1, 0, 0, 0},
+       [&](bool on) { setAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, on ? 32767 : -32768); }, 0, 0, 1, 0,
+       0, 0},
       {"left trigger",
-       [&](bool on) { setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, on ? 32767 : -32768); }, 0, 0, 0,
-       1, 0, 0},
+       [&](bool on) { setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, on ? 32767 : -32768); }, 0, 0, 0, 1,
+       0, 0},
       {"A", [&](bool on) { setButton(SDL_CONTROLLER_BUTTON_A, on); }, 0, 0, 0, 0, 0, 1},
   };
   for (const Case& c : cases) {
@@ -772,8 +793,7 @@ TEST_F(Screen, OrbitCameraTurnsByADragAndZoomsByPinchAndWheel) {
   frame();
 
   // Two fingers spread, then pinched.
-  const Vec2 a0{200, 200}, b0{300, 200}, a1{180, 200}, b1{330, 200}, a2{210, 200},
-      b2{290, 200};
+  const Vec2 a0{200, 200}, b0{300, 200}, a1{180, 200}, b1{330, 200}, a2{210, 200}, b2{290, 200};
   finger(SDL_FINGERDOWN, 1, a0);
   finger(SDL_FINGERDOWN, 2, b0);
   frame();
@@ -790,7 +810,8 @@ TEST_F(Screen, OrbitCameraTurnsByADragAndZoomsByPinchAndWheel) {
   finger(SDL_FINGERMOTION, 1, a2);
   finger(SDL_FINGERMOTION, 2, b2);
   frame();
-  const float pinch = distance(rt.input().touch(0).deltaPosition, rt.input().touch(1).deltaPosition);
+  const float pinch =
+      distance(rt.input().touch(0).deltaPosition, rt.input().touch(1).deltaPosition);
   EXPECT_LT(s.distance, wider);
   EXPECT_FLOAT_EQ(s.distance, wider - pinch * s.pinchSpeed / 10);
   finger(SDL_FINGERUP, 1, a2);
@@ -942,19 +963,25 @@ TEST_F(Sound, SourcesSoundOncePerRiseOfTheirPlayCounter) {
   const Case cases[] = {
       {"one play", [&] { source.play(); }, 1},
       {"nothing new", [] {}, 0},
-      {"two plays in one frame", [&] {
+      {"two plays in one frame",
+       [&] {
          source.play();
          source.play();
-       }, 1},
-      {"a hidden object's play", [&] {
+       },
+       1},
+      {"a hidden object's play",
+       [&] {
          hidden.setActive(false);
          quiet.play();
-       }, 0},
+       },
+       0},
       {"shown again: its old play stays silent", [&] { hidden.setActive(true); }, 0},
-      {"played and destroyed in the same frame", [&] {
+      {"played and destroyed in the same frame",
+       [&] {
          source.play();
          star.destroy();
-       }, 1},
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

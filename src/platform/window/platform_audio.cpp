@@ -17,9 +17,9 @@ constexpr float kEngineIdleVolume = 0.25f;
 constexpr float kEngineRevVolume = 0.2f;
 // Squeal: rises as the rear tyres pass their peak and slide faster over the ground.
 constexpr float kSquealVolume = 0.5f;
-constexpr float kSquealFromSlip = 0.8f, kSquealSlipRange = 0.4f;      // combined slip
-constexpr float kSquealFromSpeed = 1.0f, kSquealSpeedRange = 4.0f;    // m/s of sliding
-constexpr float kSquealPitchSpeed = 15.0f;                            // m/s for the top pitch
+constexpr float kSquealFromSlip = 0.8f, kSquealSlipRange = 0.4f;    // combined slip
+constexpr float kSquealFromSpeed = 1.0f, kSquealSpeedRange = 4.0f;  // m/s of sliding
+constexpr float kSquealPitchSpeed = 15.0f;                          // m/s for the top pitch
 
 const Car* playerCar(const VehiclePackage* vehicles) {
   if (!vehicles) return nullptr;
@@ -112,8 +112,8 @@ const AudioClip* PlatformAudio::clip(Runtime* rt, const std::string& path, std::
   } else {
     // Mono floats at the clip's own rate; the mixer resamples as it plays.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1,
-                          spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, spec.freq) <
+        0) {
       problem = SDL_GetError();
     } else {
       std::vector<Uint8> work(static_cast<std::size_t>(length) *

@@ -265,8 +265,8 @@ void PlatformInput::handle(const SDL_Event& e, Runtime& rt) {
       // Mouse events that SDL makes up from fingers: the fingers themselves are reported.
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       const Vec2 from = fromPoints(rt, 0, 0);
-      const Vec2 to = fromPoints(rt, static_cast<float>(e.motion.xrel),
-                                 static_cast<float>(e.motion.yrel));
+      const Vec2 to =
+          fromPoints(rt, static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
       mouseDx_ += to.x - from.x;
       mouseDy_ += to.y - from.y;
       if (Pointer* p = findPointer(true, 0, 0)) {
@@ -434,9 +434,9 @@ void PlatformInput::endFrame(Runtime& rt) {
   DriveControls d;
   d.throttle = std::fmax(std::fmax(up, rightTrigger), held[static_cast<int>(C::Throttle)]);
   d.brake = std::fmax(std::fmax(back, leftTrigger), held[static_cast<int>(C::Brake)]);
-  d.steer = clamp(right - left + stickX + held[static_cast<int>(C::Right)] -
-                      held[static_cast<int>(C::Left)],
-                  -1.0f, 1.0f);
+  d.steer = clamp(
+      right - left + stickX + held[static_cast<int>(C::Right)] - held[static_cast<int>(C::Left)],
+      -1.0f, 1.0f);
   d.handbrake = std::fmax(std::fmax(space, buttonA), held[static_cast<int>(C::Handbrake)]);
   if (!sameDrive(d, lastDrive_)) {
     lastDrive_ = d;

@@ -24,8 +24,7 @@ class Window {
     return open(title, width, height, Options{}, error);
   }
   // False with `error` set when there is no display or no ES 3.0 context.
-  bool open(const char* title, int width, int height, const Options& options,
-            std::string& error);
+  bool open(const char* title, int width, int height, const Options& options, std::string& error);
   void close();
   bool isOpen() const { return window_ != nullptr; }
 

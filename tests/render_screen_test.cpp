@@ -1,0 +1,591 @@
+// What the renderer puts on screen, read back from a real GL ES 3.0 context (a hidden SDL window;
+// CI runs this under Xvfb with Mesa's software renderer). Scenes are built by hand or loaded.
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "camera/gui_manager.h"
+#include "core/camera.h"
+#include "core/collider_shape.h"
+#include "core/persistent_store.h"
+#include "core/runtime.h"
+#include "core/text_label.h"
+#include "core/ui.h"
+#include "platform/adservice/local_ad_service.h"
+#include "platform/render/renderer.h"
+#include "support/allocation_counter.h"
+#include "support/scene_builder.h"
+#include "support/track_scene.h"
+#include "vehicle/car.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace drift {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+constexpr int kWidth = 800, kHeight = 480;
+
+// One hidden window with a GL ES 3.0 context for the whole run.
+class GlContext {
+ public:
+  static GlContext& get() {
+    static GlContext context;
+    return context;
+  }
+  bool ok() const { return context_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+ private:
+  GlContext() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error_ = std::string("SDL_Init: ") + SDL_GetError();
+      return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow("render test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window_) {
+      error_ = std::string("SDL_CreateWindow: ") + SDL_GetError();
+      return;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) error_ = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
+  }
+  ~GlContext() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::string error_;
+};
+
+struct Pixel {
+  int r, g, b;
+};
+
+struct Image {
+  std::vector<std::uint8_t> rgba;
+  int width = 0, height = 0;
+  Pixel at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+};
+
+bool inside(const Rect& r, int x, int y) {
+  const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+  return cx >= r.x && cx < r.x + r.width && cy >= r.y && cy < r.y + r.height;
+}
+
+using Test = bool (*)(Pixel);
+bool magenta(Pixel p) { return p.r > 150 && p.b > 150 && p.g < 90; }
+bool green(Pixel p) { return p.g > 200 && p.r < 60 && p.b < 60; }
+bool blue(Pixel p) { return p.b > 200 && p.r < 60 && p.g < 60; }
+bool cyan(Pixel p) { return p.g > 120 && p.b > 120 && p.r < 60; }
+
+struct Count {
+  int in = 0, out = 0;
+  int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+  int bands = 0;  // runs of rows with a match, inside the rectangle
+};
+
+Count count(const Image& img, const Rect& r, Test test) {
+  Count c;
+  bool previousRow = false;
+  for (int y = 0; y < img.height; ++y) {
+    bool row = false;
+    for (int x = 0; x < img.width; ++x) {
+      if (!test(img.at(x, y))) continue;
+      if (!inside(r, x, y)) {
+        ++c.out;
+        continue;
+      }
+      ++c.in;
+      row = true;
+      c.minX = std::min(c.minX, x);
+      c.maxX = std::max(c.maxX, x);
+      c.minY = std::min(c.minY, y);
+      c.maxY = std::max(c.maxY, y);
+    }
+    if (row && !previousRow) ++c.bands;
+    previousRow = row;
+  }
+  return c;
+}
+
+int countAll(const Image& img, Test test) {
+  return count(img, {0, 0, static_cast<float>(img.width), static_cast<float>(img.height)}, test)
+      .in;
+}
+
+class RenderScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(GlContext::get().ok()) << GlContext::get().error();
+    std::string error;
+    ASSERT_TRUE(renderer.init(error)) << error;
+    renderer.setViewport(kWidth, kHeight);
+  }
+  void TearDown() override { renderer.shutdown(); }
+
+  // Runs `frames` frames of `runtime` with the renderer as its render stage; the last one read.
+  Image frame(Runtime& runtime, int frames = 1) {
+    runtime.setRenderStage(&renderer);
+    for (int i = 0; i < frames; ++i) runtime.frame(kDt);
+    Image img;
+    EXPECT_TRUE(renderer.readPixels(img.rgba, img.width, img.height));
+    return img;
+  }
+
+  // A screen rectangle from its reference-pixel layout on the 800 × 480 screen.
+  static UIRect& rectOn(Runtime& rt, SceneObject o, Vec2 size, Vec2 anchor = {0.5f, 0.5f}) {
+    auto& r = rt.graph().addComponent<UIRect>(o);
+    r.anchor = anchor;
+    r.pivot = anchor;
+    r.size = size;
+    return r;
+  }
+
+  Renderer renderer{DRIFT_TEST_ASSETS};
+  PersistentStore store;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Labels
+
+struct LabelRow {
+  const char* name;
+  TextLabel::Align align;
+  const char* text;
+  int lines;
+};
+
+void PrintTo(const LabelRow& r, std::ostream* os) { *os << r.name; }
+
+class LabelText : public RenderScreen, public ::testing::WithParamInterface<LabelRow> {};
+
+TEST_P(LabelText, ShowsInItsColourInsideItsRectOnlyAlignedAndInLines) {
+  const LabelRow& row = GetParam();
+  Runtime rt(store);
+  test::SceneBuilder b(rt);
+  SceneObject o = b.object("Label");
+  const UIRect& rect = rectOn(rt, o, {600, 300});
+  TextLabel& label = b.label(o, row.text);
+  label.align = row.align;
+  label.fontSize = 60;
+  label.r = 1, label.g = 0, label.b = 1;
+  b.commit(1);
+
+  const Image img = frame(rt);
+  const Rect r = rect.screenRect(kWidth, kHeight);
+  const Count c = count(img, r, magenta);
+  EXPECT_GT(c.in, static_cast<int>(r.width * r.height * 0.01f));
+  EXPECT_EQ(c.out, 0);
+  EXPECT_EQ(c.bands, row.lines);
+  const float left = static_cast<float>(c.minX) - r.x;
+  const float right = r.x + r.width - static_cast<float>(c.maxX + 1);
+  EXPECT_LT(static_cast<float>(c.maxX - c.minX), r.width * 0.8f);  // room to show the alignment
+  switch (row.align) {
+    case TextLabel::Align::Left:
+      EXPECT_LT(left, r.width * 0.05f);
+      break;
+    case TextLabel::Align::Right:
+      EXPECT_LT(right, r.width * 0.05f);
+      break;
+    case TextLabel::Align::Center:
+      EXPECT_NEAR(left, right, r.width * 0.05f);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Alignments, LabelText,
+                         ::testing::Values(LabelRow{"left", TextLabel::Align::Left, "DRIFT", 1},
+                                           LabelRow{"centre", TextLabel::Align::Center, "DRIFT", 1},
+                                           LabelRow{"right", TextLabel::Align::Right, "DRIFT", 1},
+                                           LabelRow{"two_lines", TextLabel::Align::Center,
+                                                    "LAP\nTIME", 2}));
+
+struct ShownRow {
+  const char* name;
+  bool parentActive, selfActive, hasRect, shows;
+};
+
+void PrintTo(const ShownRow& r, std::ostream* os) { *os << r.name; }
+
+class LabelShown : public RenderScreen, public ::testing::WithParamInterface<ShownRow> {};
+
+TEST_P(LabelShown, OnlyWhenActiveInItsHierarchyAndGivenARect) {
+  const ShownRow& row = GetParam();
+  Runtime rt(store);
+  test::SceneBuilder b(rt);
+  SceneObject panel = b.object("Panel", "Untagged", row.parentActive);
+  SceneObject o = b.object("Label", "Untagged", row.selfActive, panel);
+  if (row.hasRect) rectOn(rt, o, {600, 300});
+  TextLabel& label = b.label(o, "SCORE 120");
+  label.fontSize = 60;
+  label.r = 1, label.g = 0, label.b = 1;
+  b.commit(1);
+
+  const Image img = frame(rt);
+  if (row.shows)
+    EXPECT_GT(countAll(img, magenta), 0);
+  else
+    EXPECT_EQ(countAll(img, magenta), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Visibility, LabelShown,
+                         ::testing::Values(ShownRow{"shown", true, true, true, true},
+                                           ShownRow{"parent_hidden", false, true, true, false},
+                                           ShownRow{"own_flag_off", true, false, true, false},
+                                           ShownRow{"no_rect", true, true, false, false}));
+
+// ---------------------------------------------------------------------------------------------
+// Images
+
+struct OrderRow {
+  const char* name;
+  bool bigFirst;
+  Test centre;  // what the shared middle shows: the one later in scene order
+};
+
+void PrintTo(const OrderRow& r, std::ostream* os) { *os << r.name; }
+
+class ImageOrder : public RenderScreen, public ::testing::WithParamInterface<OrderRow> {};
+
+TEST_P(ImageOrder, PanelsFillTheirRectsAndLaterOnesCoverEarlierOnes) {
+  const OrderRow& row = GetParam();
+  Runtime rt(store);
+  test::SceneBuilder b(rt);
+  auto panel = [&](const char* name, Vec2 size, Color color) -> const UIRect& {
+    SceneObject o = b.object(name);
+    const UIRect& r = rectOn(rt, o, size);
+    rt.graph().addComponent<UIImage>(o).color = color;
+    return r;
+  };
+  const Color greenColor{0, 1, 0, 1}, blueColor{0, 0, 1, 1};
+  const UIRect* big = nullptr;
+  const UIRect* small = nullptr;
+  if (row.bigFirst) {
+    big = &panel("Big", {600, 300}, greenColor);
+    small = &panel("Small", {150, 90}, blueColor);
+  } else {
+    small = &panel("Small", {150, 90}, blueColor);
+    big = &panel("Big", {600, 300}, greenColor);
+  }
+  b.commit(1);
+
+  const Image img = frame(rt);
+  const Rect outer = big->screenRect(kWidth, kHeight);
+  const Rect middle = small->screenRect(kWidth, kHeight);
+  const Count g = count(img, outer, green);
+  EXPECT_EQ(g.out, 0);
+  const Count c = count(img, middle, row.centre);
+  EXPECT_EQ(c.in, static_cast<int>(std::lround(middle.width)) *
+                      static_cast<int>(std::lround(middle.height)));
+  // The big panel fills all of its rectangle that the small one does not cover, or all of it.
+  const int area = static_cast<int>(std::lround(outer.width)) *
+                   static_cast<int>(std::lround(outer.height));
+  EXPECT_EQ(g.in, row.bigFirst ? area - c.in : area);
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneOrder, ImageOrder,
+                         ::testing::Values(OrderRow{"small_after_big", true, blue},
+                                           OrderRow{"big_after_small", false, green}));
+
+// ---------------------------------------------------------------------------------------------
+// The minimap: a camera renders into a texture that GUIManager draws in the GUI pass.
+
+class Minimap : public RenderScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Minimap, ItsCameraPictureShowsInTheOverlayRectOnly) {
+  const bool overlayActive = GetParam();
+  Runtime rt(store);
+  MaterialLibrary& lib = rt.materials();
+  Texture& paint = lib.texture("MarkerPaint");
+  paint.color = {1, 0, 1, 1};
+  lib.material("Marker").setMainTexture(&paint);
+  Texture& picture = lib.texture("MiniTex");
+  picture.renderTarget = true;
+  picture.width = picture.height = 128;
+  Material& through = lib.material("MiniMat");
+  through.setMainTexture(&picture);
+
+  test::SceneBuilder b(rt);
+  // A bright box far behind the main camera, with the minimap camera straight above it.
+  SceneObject marker = b.object("Marker");
+  marker.setPosition({300, 0, 300});
+  auto& box = rt.graph().addComponent<ColliderShape>(marker);
+  box.size = {20, 2, 20};
+  SceneObject mini = b.object("MiniMapCamera");
+  mini.setPosition({300, 60, 300});
+  mini.setEulerAngles({90, 0, 0});
+  auto& miniCam = rt.graph().addComponent<Camera>(mini);
+  miniCam.orthographic = true;
+  miniCam.orthographicSize = 15;
+  miniCam.renderTarget = &picture;
+  SceneObject main = b.object("MainCamera");
+  main.setPosition({0, 3, 0});
+  main.setEulerAngles({0, 225, 0});
+  rt.graph().addComponent<Camera>(main);
+  SceneObject overlay = b.object("Overlay", "Untagged", overlayActive);
+  auto& gui = b.script<GUIManager>(overlay);
+  gui.MiniMapTexture = &picture;
+  gui.MiniMapMaterial = &through;
+  b.commit(3);
+
+  const Image img = frame(rt, 2);
+  EXPECT_EQ(renderer.stats().renderTargets, 1);
+  const Rect r{24, 24, 144, 134.4f};  // GUIManager's rectangle on 800 × 480
+  const Count c = count(img, r, magenta);
+  EXPECT_EQ(c.out, 0);
+  if (overlayActive) {
+    // The box covers (20 / 30)² of the camera's square view.
+    EXPECT_GT(static_cast<float>(c.in), r.width * r.height * (20.0f * 20 / (30 * 30)) * 0.7f);
+  } else {
+    EXPECT_EQ(c.in, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Overlay, Minimap, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return i.param ? "overlay_shown" : "overlay_hidden";
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Scene pieces follow their objects' active flags.
+
+class Gate : public RenderScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Gate, ACheckpointMarkerShowsWhileActiveAndLeavesNoTraceWhenHidden) {
+  const bool active = GetParam();
+  auto render = [&](bool withGate) {
+    Runtime rt(store);
+    test::SceneBuilder b(rt);
+    SceneObject cam = b.object("MainCamera");
+    cam.setPosition({0, 3, -20});
+    rt.graph().addComponent<Camera>(cam);
+    if (withGate) {
+      SceneObject gate = b.object("Point1", "points", active);
+      auto& volume = rt.graph().addComponent<ColliderShape>(gate);
+      volume.size = {18, 4, 1};
+      volume.center = {0, 2, 0};
+      volume.isTrigger = true;
+    }
+    b.commit(3);
+    return frame(rt);
+  };
+  const Image empty = render(false), withGate = render(true);
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const Pixel a = empty.at(x, y), g = withGate.at(x, y);
+      if (a.r != g.r || a.g != g.g || a.b != g.b) ++differing;
+    }
+  if (active)
+    EXPECT_GT(differing, kWidth * kHeight / 50);  // posts and banner across the view
+  else
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Active, Gate, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return i.param ? "shown" : "hidden";
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Cars take their colours from the library's materials, read every frame.
+
+struct PaintRow {
+  const char* name;
+  const char* prefix;  // of the material: "Body" or "Rim", then the car's index
+  Color color;
+  Test test;
+};
+
+void PrintTo(const PaintRow& r, std::ostream* os) { *os << r.name; }
+
+class CarPaint : public RenderScreen, public ::testing::WithParamInterface<PaintRow> {};
+
+TEST_P(CarPaint, ARepaintedMaterialShowsOnTheCarUntilTheCarHides) {
+  const PaintRow& row = GetParam();
+  test::LoadedScene scene(3);
+  Runtime& rt = scene.runtime;
+  renderer.setVehicles(&scene.vehicles);
+  ASSERT_EQ(scene.vehicles.cars().size(), 1u);
+  const Car& car = *scene.vehicles.cars()[0];
+  const std::string name = row.prefix + std::to_string(car.resolvedIndex());
+  Material* material = rt.materials().findMaterial(name);
+  ASSERT_NE(material, nullptr) << name;
+
+  const Image before = frame(rt, 30);
+  EXPECT_EQ(renderer.stats().cars, 1);
+  EXPECT_EQ(countAll(before, row.test), 0);
+
+  Texture& paint = rt.materials().texture("TestPaint");
+  paint.color = row.color;
+  material->setMainTexture(&paint);
+  const Image painted = frame(rt);
+  EXPECT_GT(countAll(painted, row.test), 40);
+
+  SceneObject body = car.object();
+  body.setActive(false);
+  const Image hidden = frame(rt);
+  EXPECT_EQ(countAll(hidden, row.test), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Materials, CarPaint,
+                         ::testing::Values(PaintRow{"body", "Body", {1, 0, 1, 1}, magenta},
+                                           PaintRow{"rims", "Rim", {0, 1, 1, 1}, cyan}));
+
+// ---------------------------------------------------------------------------------------------
+// Ads
+
+TEST_F(RenderScreen, BannerShowsInItsStripAndAFullScreenAdCoversTheScreenWithACloseBox) {
+  Runtime rt(store);
+  LocalAdService ads;
+  rt.setServiceStage(&ads);
+  renderer.setAds(&ads);
+  test::SceneBuilder b(rt);
+  b.object("Empty");
+  b.commit(0);
+  ads.initialize("test-app");
+  ads.createBanner("test-banner", AdSize::standardBanner(), AdPosition::Top)
+      ->load(AdFetchRequest::build());
+  InterstitialPlacement* full = ads.createInterstitial("test-interstitial");
+  full->load(AdFetchRequest::build());
+
+  const auto shade = static_cast<int>(std::lround(Renderer::kBannerShade * 255));
+  auto bannerGrey = [shade](Pixel p) {
+    return std::abs(p.r - shade) <= 2 && std::abs(p.g - shade) <= 2 && std::abs(p.b - shade) <= 2;
+  };
+  const Image banner = frame(rt, 30);
+  const std::optional<AdRect> strip = ads.bannerRect(kWidth, kHeight);
+  ASSERT_TRUE(strip.has_value());
+  int grey = 0;
+  for (int y = strip->y; y < strip->y + strip->h; ++y)
+    for (int x = strip->x; x < strip->x + strip->w; ++x) grey += bannerGrey(banner.at(x, y));
+  EXPECT_GT(grey, strip->w * strip->h / 2);
+  EXPECT_FALSE(renderer.adCloseRect().has_value());
+
+  full->show();
+  const Image covered = frame(rt);
+  const std::optional<Rect> close = renderer.adCloseRect();
+  ASSERT_TRUE(close.has_value());
+  EXPECT_GE(close->x, 0);
+  EXPECT_GE(close->y, 0);
+  EXPECT_LE(close->x + close->width, kWidth);
+  EXPECT_LE(close->y + close->height, kHeight);
+  auto adBlue = [](Pixel p) {
+    const float* c = Renderer::kFullScreenBlue;
+    return std::abs(p.r - std::lround(c[0] * 255)) <= 2 &&
+           std::abs(p.g - std::lround(c[1] * 255)) <= 2 &&
+           std::abs(p.b - std::lround(c[2] * 255)) <= 2;
+  };
+  const int corners[4][2] = {{0, 0}, {kWidth - 1, kHeight - 1}, {0, kHeight - 1}, {kWidth / 2, 0}};
+  for (const auto& k : corners) EXPECT_TRUE(adBlue(covered.at(k[0], k[1]))) << k[0] << "," << k[1];
+  EXPECT_FALSE(adBlue(covered.at(static_cast<int>(close->x + close->width / 2),
+                                 static_cast<int>(close->y + 2))));
+
+  ASSERT_TRUE(ads.closeShown());
+  const Image closed = frame(rt);
+  EXPECT_FALSE(renderer.adCloseRect().has_value());
+  EXPECT_FALSE(adBlue(closed.at(kWidth - 1, kHeight - 1)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The context and the frame
+
+struct AnisotropyRow {
+  const char* glRenderer;
+  bool allowed;
+};
+
+TEST(RendererAnisotropy, NeverOnSoftwareRenderers) {
+  const AnisotropyRow rows[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", false},
+      {"SwiftShader Device (Subzero)", false},
+      {"A hardware GPU", true},
+  };
+  for (const AnisotropyRow& r : rows)
+    EXPECT_EQ(Renderer::anisotropyAllowed(r.glRenderer), r.allowed) << r.glRenderer;
+}
+
+TEST_F(RenderScreen, AnisotropyIsOffOnThisSoftwareRenderer) {
+  ASSERT_FALSE(renderer.glRenderer().empty());
+  if (!Renderer::anisotropyAllowed(renderer.glRenderer()))
+    EXPECT_FALSE(renderer.anisotropic()) << renderer.glRenderer();
+  else
+    EXPECT_EQ(renderer.anisotropic(),
+              epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") != 0);
+}
+
+TEST_F(RenderScreen, ATrackWithItsCarSkidsMinimapAndOverlayAllocatesNothingAfterWarmUp) {
+  test::LoadedScene scene(3, true);
+  Runtime& rt = scene.runtime;
+  renderer.setVehicles(&scene.vehicles);
+  renderer.toggleFrameTimeOverlay();
+  rt.setRenderStage(&renderer);
+  int maxSkids = 0;
+  for (int f = 0; f < 600 && maxSkids == 0; ++f) {
+    rt.frame(kDt);
+    maxSkids = renderer.stats().skidSegments;
+  }
+  EXPECT_GT(maxSkids, 0);
+  for (int f = 0; f < 20; ++f) rt.frame(kDt);
+  const long long before = test::allocationCount();
+  for (int f = 0; f < 100; ++f) rt.frame(kDt);
+  EXPECT_EQ(test::allocationCount() - before, 0);
+  const Renderer::Stats s = renderer.stats();
+  EXPECT_EQ(s.cars, 1);
+  EXPECT_EQ(s.renderTargets, 1);
+  EXPECT_GT(s.uiQuads, 0);
+  std::string error;
+  EXPECT_TRUE(renderer.screenshot(::testing::TempDir() + "render_track.png", error)) << error;
+}
+
+TEST_F(RenderScreen, ScreenshotWritesThePngOfTheLastFrame) {
+  Runtime rt(store);
+  test::SceneBuilder b(rt);
+  SceneObject o = b.object("Label");
+  rectOn(rt, o, {600, 200});
+  TextLabel& label = b.label(o, "PHOTO");
+  label.r = 1, label.g = 0, label.b = 1;
+  label.fontSize = 80;
+  b.commit(1);
+  const Image img = frame(rt);
+
+  const std::string path = ::testing::TempDir() + "render_screenshot.png";
+  std::remove(path.c_str());
+  std::string error;
+  ASSERT_TRUE(renderer.screenshot(path, error)) << error;
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* png = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(png, nullptr) << path;
+  EXPECT_EQ(w, kWidth);
+  EXPECT_EQ(h, kHeight);
+  const std::vector<std::uint8_t> read(png, png + static_cast<std::size_t>(w * h * 4));
+  stbi_image_free(png);
+  EXPECT_TRUE(read == img.rgba);
+  EXPECT_GT(countAll(img, magenta), 0);
+}
+
+}  // namespace
+}  // namespace drift
