@@ -285,7 +285,7 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
     return kExitBadCommandLine;
   }
   if (window && std::getenv("DRIFT_TIMING"))
-    err << "drift: first frame " << window->firstFrameMs() << " ms after the window opened\n";
+    err << "drift: first frame shown " << window->firstFrameMs() << " ms after start\n";
   if (o.reportJson) out << buildReport(rt, &ads) << "\n";
   return kExitDone;
 }

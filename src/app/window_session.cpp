@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/game.h"
 #include "core/runtime.h"
@@ -34,6 +35,8 @@ class InputStages final : public FrameStage {
 
 constexpr float kMaxStep = 0.1f;
 
+const auto gProcessStart = std::chrono::steady_clock::now();  // as the program's statics start
+
 }  // namespace
 
 struct WindowSession::State {
@@ -44,7 +47,7 @@ struct WindowSession::State {
   PlatformAudio audio;
   LocalAdService* ads = nullptr;
   VehiclePackage* vehicles = nullptr;
-  std::uint64_t openedAt = 0, lastFrame = 0;
+  std::uint64_t lastFrame = 0;
   double firstFrameMs = -1;
   bool quit = false;
 
@@ -60,7 +63,6 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
                          VehiclePackage& vehicles, FrameStage* timeline, std::string& error,
                          bool& noDisplay) {
   State& s = *s_;
-  s.openedAt = SDL_GetPerformanceCounter();
   noDisplay = false;
   if (!s.window.open("Drift", o.width, o.height, error)) {
     noDisplay = true;
@@ -105,9 +107,7 @@ float WindowSession::nextStep(Runtime& rt, float fixedStep) {
 void WindowSession::finishFrame(Runtime& rt) {
   State& s = *s_;
   s.window.swap();
-  if (s.firstFrameMs < 0)
-    s.firstFrameMs = static_cast<double>(SDL_GetPerformanceCounter() - s.openedAt) * 1000.0 /
-                     static_cast<double>(SDL_GetPerformanceFrequency());
+  if (s.firstFrameMs < 0) s.firstFrameMs = msSinceStart();
   s.audio.update(rt, s.vehicles);
   if (s.input->frameTimeToggled()) s.renderer->toggleFrameTimeOverlay();
   // A full-screen ad takes the first tap on its close box, and the back key, for itself.
@@ -134,5 +134,9 @@ bool WindowSession::screenshot(const std::string& png, std::string& error) const
 }
 
 double WindowSession::firstFrameMs() const { return s_->firstFrameMs; }
+
+double msSinceStart() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gProcessStart).count();
+}
 
 }  // namespace drift

@@ -15,6 +15,9 @@ class LocalAdService;
 class Runtime;
 class VehiclePackage;
 
+// Milliseconds since the program started (its static data was set up).
+double msSinceStart();
+
 class WindowSession {
  public:
   WindowSession();
@@ -34,7 +37,7 @@ class WindowSession {
   bool quitRequested() const;
 
   bool screenshot(const std::string& png, std::string& error) const;
-  // Milliseconds from `open` to the first frame shown.
+  // Milliseconds from the program's start to the first frame shown.
   double firstFrameMs() const;
 
  private:

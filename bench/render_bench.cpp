@@ -1,0 +1,81 @@
+// A track frame rendered at 1280 x 720 in a window (run it under a display; Xvfb with Mesa's
+// software renderer is the reference): one frame per repetition, so the median and the 99th
+// percentile of frame times come straight out. LP_NUM_THREADS=1 in the environment measures
+// the renderer on one thread.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/render/renderer.h"
+#include "platform/window/window.h"
+#include "support/track_scene.h"
+#include "app/game.h"
+
+namespace drift {
+namespace {
+
+struct Rig {
+  Window window;
+  std::unique_ptr<test::LoadedScene> scene;
+  std::unique_ptr<Renderer> renderer;
+  bool ok = false;
+
+  Rig() {
+    std::string error;
+    if (!window.open("drift bench", 1280, 720, error)) {
+      std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+      return;
+    }
+    scene = std::make_unique<test::LoadedScene>(5, /*autopilot=*/true);
+    renderer = std::make_unique<Renderer>(assetDir());
+    if (!renderer->init(error)) {
+      std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+      return;
+    }
+    renderer->setViewport(window.drawableWidth(), window.drawableHeight());
+    renderer->setVehicles(&scene->vehicles);
+    scene->runtime.setRenderStage(renderer.get());
+    for (int f = 0; f < 120; ++f) frame();  // into a drifting stretch, buffers warm
+    ok = true;
+  }
+  ~Rig() {
+    if (renderer) renderer->shutdown();
+  }
+  void frame() {
+    scene->runtime.frame(1.0f / 60);
+    window.swap();
+  }
+};
+
+Rig& rig() {
+  static Rig r;
+  return r;
+}
+
+double percentile(const std::vector<double>& v, double p) {
+  std::vector<double> s = v;
+  std::sort(s.begin(), s.end());
+  return s.empty() ? 0 : s[static_cast<std::size_t>(p * static_cast<double>(s.size() - 1))];
+}
+
+void BM_TrackFrame1280x720(benchmark::State& state) {
+  Rig& r = rig();
+  if (!r.ok) {
+    state.SkipWithError("no window or renderer");
+    return;
+  }
+  for (auto _ : state) r.frame();
+}
+BENCHMARK(BM_TrackFrame1280x720)
+    ->Iterations(1)
+    ->Repetitions(400)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p99", [](const std::vector<double>& v) { return percentile(v, 0.99); })
+    ->ComputeStatistics("p50", [](const std::vector<double>& v) { return percentile(v, 0.5); })
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace drift
