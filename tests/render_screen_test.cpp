@@ -376,8 +376,10 @@ class Gate : public RenderScreen, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Gate, ACheckpointMarkerShowsWhileActiveAndLeavesNoTraceWhenHidden) {
   const bool active = GetParam();
-  auto render = [&](bool withGate) {
-    Runtime rt(store);
+  // Two scenes side by side: the same camera, one of them with the marker.
+  PersistentStore otherStore;
+  Runtime empty(store), gated(otherStore);
+  auto build = [&](Runtime& rt, bool withGate) {
     test::SceneBuilder b(rt);
     SceneObject cam = b.object("MainCamera");
     cam.setPosition({0, 3, -20});
@@ -390,13 +392,15 @@ TEST_P(Gate, ACheckpointMarkerShowsWhileActiveAndLeavesNoTraceWhenHidden) {
       volume.isTrigger = true;
     }
     b.commit(3);
-    return frame(rt);
   };
-  const Image empty = render(false), withGate = render(true);
+  build(empty, false);
+  build(gated, true);
+  const Image without = frame(empty), with = frame(gated);
+  { std::string e; renderer.screenshot("/tmp/dbg_gate.png", e); }
   int differing = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      const Pixel a = empty.at(x, y), g = withGate.at(x, y);
+      const Pixel a = without.at(x, y), g = with.at(x, y);
       if (a.r != g.r || a.g != g.g || a.b != g.b) ++differing;
     }
   if (active)
@@ -435,7 +439,15 @@ TEST_P(CarPaint, ARepaintedMaterialShowsOnTheCarUntilTheCarHides) {
   Material* material = rt.materials().findMaterial(name);
   ASSERT_NE(material, nullptr) << name;
 
-  const Image before = frame(rt, 30);
+  // Look at the car from its side, where both the body and the rims show.
+  frame(rt, 30);
+  SceneObject cam = rt.graph().find("MainCamera");
+  ASSERT_NE(cam.script("CameraMove"), nullptr);
+  cam.script("CameraMove")->setEnabled(false);
+  const Vec3 at = car.object().position();
+  cam.setPosition(at + car.object().rotation() * Vec3{6, 0.5f, 0});
+  cam.lookAt(at);
+  const Image before = frame(rt);
   EXPECT_EQ(renderer.stats().cars, 1);
   EXPECT_EQ(countAll(before, row.test), 0);
 
@@ -443,6 +455,7 @@ TEST_P(CarPaint, ARepaintedMaterialShowsOnTheCarUntilTheCarHides) {
   paint.color = row.color;
   material->setMainTexture(&paint);
   const Image painted = frame(rt);
+  { std::string e; renderer.screenshot(std::string("/tmp/dbg_") + row.name + ".png", e); }
   EXPECT_GT(countAll(painted, row.test), 40);
 
   SceneObject body = car.object();

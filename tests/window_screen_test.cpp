@@ -918,17 +918,6 @@ class Sound : public ::testing::Test {
   PlatformAudio audio;
 };
 
-// Plays from the render step, where the lead's frame runs it: before objects leave.
-class AudioStage final : public FrameStage {
- public:
-  explicit AudioStage(PlatformAudio& a) : audio(a) {}
-  void run(Runtime& rt) override {
-    rt.runGuiPass();
-    audio.update(rt, nullptr);
-  }
-  PlatformAudio& audio;
-};
-
 TEST_F(Sound, OpensWithTheLoopsLoaded) {
   EXPECT_TRUE(audio.isOpen());
   EXPECT_GT(audio.sampleRate(), 0);
@@ -949,7 +938,8 @@ TEST_F(Sound, SourcesSoundOncePerRiseOfTheirPlayCounter) {
   auto& quiet = rt.graph().addComponent<AudioSource>(hidden);
   quiet.clip = "sounds/star.wav";
   b.commit(2);
-  AudioStage stage(audio);
+  // Played from the render step, before the objects destroyed in the frame leave.
+  SoundAfterRender stage(audio, nullptr, nullptr);
   rt.setRenderStage(&stage);
   rt.frame(kDt);
   EXPECT_NE(audio.loadedClip("sounds/star.wav"), nullptr);  // loaded with its scene
@@ -1083,7 +1073,7 @@ TEST_F(CarSound, EnginePitchFollowsTheRpmAndSquealTheSlide) {
   keyEvent(false, SDL_SCANCODE_UP);
   frames(1);
 
-  // Thrown sideways: the rear tyres slide and squeal.
+  // Thrown sideways: the rear tires slide and squeal.
   physics.setLinearVelocity(car, {14, 0, 14});
   frames(2);
   EXPECT_GT(audio.squealVolume(), 0.0f);

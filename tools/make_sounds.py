@@ -4,8 +4,8 @@
 - star.wav: the pickup chime, two bell tones a fifth apart.
 - engine.wav: a seamless engine loop firing at 105 Hz, which is a four-cylinder engine at 3150
   rpm; the game bends its pitch by rpm / 3150 (PlatformAudio::kEngineClipRpm).
-- squeal.wav: a seamless tyre-squeal loop, band-passed noise with a wavering screech; the game
-  sets its volume from how far the rear tyres slide.
+- squeal.wav: a seamless tire-squeal loop, band-passed noise with a wavering screech; the game
+  sets its volume from how far the rear tires slide.
 
 Seeded, so the files come out the same on every run.
 """

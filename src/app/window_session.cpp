@@ -45,6 +45,7 @@ struct WindowSession::State {
   std::unique_ptr<PlatformInput> input;
   std::unique_ptr<InputStages> stages;
   PlatformAudio audio;
+  std::unique_ptr<SoundAfterRender> sound;  // sounds of the frame, before its objects leave
   LocalAdService* ads = nullptr;
   VehiclePackage* vehicles = nullptr;
   std::uint64_t lastFrame = 0;
@@ -57,7 +58,10 @@ struct WindowSession::State {
 };
 
 WindowSession::WindowSession() : s_(std::make_unique<State>()) {}
-WindowSession::~WindowSession() = default;
+WindowSession::~WindowSession() {
+  s_.reset();  // GL objects, audio and the window go first
+  SDL_Quit();
+}
 
 bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
                          VehiclePackage& vehicles, FrameStage* timeline, std::string& error,
@@ -76,7 +80,8 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   s.input = std::make_unique<PlatformInput>(&s.window);
   s.stages = std::make_unique<InputStages>(*s.input, timeline);
   rt.setInputStage(s.stages.get());
-  rt.setRenderStage(s.renderer.get());
+  s.sound = std::make_unique<SoundAfterRender>(s.audio, s.renderer.get(), &vehicles);
+  rt.setRenderStage(s.sound.get());
   rt.gui().setScreenSize(s.window.drawableWidth(), s.window.drawableHeight());
   std::string audioError;
   if (!s.audio.open(assetDir(), audioError)) SDL_Log("drift: no sound: %s", audioError.c_str());
@@ -108,7 +113,6 @@ void WindowSession::finishFrame(Runtime& rt) {
   State& s = *s_;
   s.window.swap();
   if (s.firstFrameMs < 0) s.firstFrameMs = msSinceStart();
-  s.audio.update(rt, s.vehicles);
   if (s.input->frameTimeToggled()) s.renderer->toggleFrameTimeOverlay();
   // A full-screen ad takes the first tap on its close box, and the back key, for itself.
   if (auto close = s.renderer->adCloseRect()) {

@@ -61,6 +61,7 @@ struct View {
   Mat4 view, proj, viewProj;
   Vec3 eye, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
   bool ortho = false;
+  float orthoSize = 0;  // half the height of an orthographic view, in metres
   int width = 1, height = 1;
 };
 
@@ -77,6 +78,7 @@ View makeView(Vec3 eye, Quat q, const Camera* c, int w, int h) {
   const float near = c ? c->nearPlane : 0.1f, far = c ? c->farPlane : 1000.0f;
   if (c && c->orthographic) {
     v.ortho = true;
+    v.orthoSize = c->orthographicSize;
     v.proj = orthographic(c->orthographicSize * aspect, c->orthographicSize, near, far);
   } else {
     v.proj = perspective(c ? c->fieldOfView : 60.0f, aspect, near, far);
@@ -117,6 +119,7 @@ struct Renderer::State {
   SceneContent content;
   std::vector<const Car*> cars, carsNow;
   std::uint64_t builtSerial = 0;
+  const Runtime* builtFor = nullptr;  // serials count per runtime
   bool built = false;
 
   TextureCache textures;
@@ -148,6 +151,7 @@ struct Renderer::State {
   void drawPiece(const Piece& p, const Mat4& model);
   void drawPieces(bool translucent);
   void drawCars(bool shadow);
+  void drawMarkers(float size);
   void setModel(const Mat4& model, bool shadow);
   void drawRange(Range r);
   void drawGui(Runtime& rt);
@@ -386,6 +390,7 @@ void Renderer::State::build(Runtime& rt) {
   upload();
   effects.clear();
   builtSerial = rt.sceneSerial();
+  builtFor = &rt;
   built = true;
 }
 
@@ -527,6 +532,30 @@ void Renderer::State::drawCars(bool shadow) {
   }
 }
 
+// On a map from above a car is a few pixels long; an arrow in its paint, heading its way and
+// drawn over everything at its place, shows where it is.
+void Renderer::State::drawMarkers(float size) {
+  glUniform1f(world.specular, 0);
+  glUniform1f(world.emissive, 1);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, textures.white());
+  for (const CarPiece& cp : content.cars) {
+    if (!cp.object.activeInHierarchy()) continue;
+    const Vec3 f = cp.object.rotation() * Vec3{0, 0, 1};
+    const Quat yaw = Quat::axisAngle({0, 1, 0}, degrees(std::atan2(f.x, f.z)));
+    const Vec3 at = cp.object.position();
+    const Texture* t = cp.body ? cp.body->mainTexture() : nullptr;
+    const Color paint =
+        cp.body ? times(TextureCache::tint(t), cp.body->color) : palette::kDefaultPaint;
+    setModel(trs(at + Vec3{0, 3, 0}, yaw, {size * 1.35f, 1, size * 1.35f}), false);
+    glUniform4f(world.tint, 1, 1, 1, 1);
+    drawRange(content.marker);
+    setModel(trs(at + Vec3{0, 3.5f, 0}, yaw, {size, 1, size}), false);
+    glUniform4f(world.tint, paint.r, paint.g, paint.b, 1);
+    drawRange(content.marker);
+  }
+}
+
 Vec3 Renderer::State::shadowFocus(Runtime& rt, const View& main) const {
   const SceneObject player = rt.graph().findWithTag("Player");
   if (player.activeInHierarchy()) return player.position();
@@ -616,6 +645,7 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
   glBindVertexArray(sceneVao);
   drawPieces(false);
   drawCars(false);
+  if (v.ortho) drawMarkers(v.orthoSize * 0.09f);
 
   // Skid marks on the road, then glassy volumes and smoke over everything solid.
   glEnable(GL_BLEND);
@@ -793,7 +823,8 @@ void Renderer::run(Runtime& rt) {
 
   // 1. Content, when the scene or its cars changed.
   listCars(rt, s.vehicles, s.carsNow);
-  if (!s.built || s.builtSerial != rt.sceneSerial() || s.carsNow != s.cars) {
+  if (!s.built || s.builtFor != &rt || s.builtSerial != rt.sceneSerial() ||
+      s.carsNow != s.cars) {
     s.cars = s.carsNow;
     s.build(rt);
   }

@@ -234,18 +234,31 @@ void buildCar(Runtime& rt, const Car& car, int slot, SceneContent& out) {
   piece.body = rt.materials().findMaterial("Body" + index);
   piece.rims = rt.materials().findMaterial("Rim" + index);
 
-  // Paint: the lower body with a sloping nose, the roof panel and a small rear wing.
+  // Paint: the upper body with a sloping nose over open wheel arches, skirts between and
+  // beyond the arches, the roof panel and a small rear wing.
   std::uint32_t mark = m.mark();
   const float x = W * 0.5f, z = L * 0.5f;
-  const Vec3 lower[8] = {{-x, bottom, -z},
-                         {x, bottom, -z},
-                         {x, bottom, z},
-                         {-x, bottom, z},
+  const float arch = ground + r * 1.08f;  // top of the wheel openings
+  const Vec3 upper[8] = {{-x, arch, -z},
+                         {x, arch, -z},
+                         {x, arch, z},
+                         {-x, arch, z},
                          {-x, belt, -z + 0.06f},
                          {x, belt, -z + 0.06f},
                          {x, belt - 0.12f, z - 0.22f},
                          {-x, belt - 0.12f, z - 0.22f}};
-  m.hexahedron(lower, &white, 1, 0.5f);
+  m.hexahedron(upper, &white, 1, 0.5f);
+  const float front = controller.hardpoint(CarController::kFrontLeft).z;
+  const float rear = controller.hardpoint(CarController::kRearLeft).z;
+  const float open = r * 1.15f;  // half the length of a wheel opening
+  auto skirt = [&](float z0, float z1, float inset) {
+    if (z1 - z0 < 0.02f) return;
+    m.box({0, (bottom + arch) * 0.5f, (z0 + z1) * 0.5f}, {W - inset, arch - bottom, z1 - z0},
+          white, 0.5f);
+  };
+  skirt(front + open, z, 0.04f);
+  skirt(rear + open, front - open, 0.06f);
+  skirt(-z, rear - open, 0.04f);
   const float cb0 = -L * 0.33f, cb1 = L * 0.13f, ct0 = -L * 0.24f, ct1 = L * 0.01f;
   const float bx = W * 0.44f, tx = W * 0.36f, cy = belt - 0.03f;
   m.flatQuad({-tx, roof, ct0}, {tx, roof, ct0}, {tx, roof, ct1}, {-tx, roof, ct1}, {0, 1, 0},
@@ -315,6 +328,17 @@ void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneCo
   for (std::uint32_t index : graph.order()) {
     const SceneObject o = graph.handle(index);
     if (const Track* t = o.get<Track>()) buildTrack(rt, o, *t, out);
+  }
+  {
+    const std::uint32_t mark = out.mesh.mark();
+    const Vec3 up{0, 1, 0}, tip{0, 0, 0.5f}, left{-0.4f, 0, -0.5f}, notch{0, 0, -0.25f},
+               right{0.4f, 0, -0.5f};
+    const Color white{1, 1, 1, 1};
+    out.mesh.triangle(vertex(tip, up, 0, 0, white), vertex(left, up, 0, 0, white),
+                      vertex(notch, up, 0, 0, white), up);
+    out.mesh.triangle(vertex(tip, up, 0, 0, white), vertex(notch, up, 0, 0, white),
+                      vertex(right, up, 0, 0, white), up);
+    out.marker = out.mesh.since(mark);
   }
   int slot = 0;
   for (const Car* car : cars) {

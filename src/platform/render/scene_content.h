@@ -43,12 +43,14 @@ struct SceneContent {
   MeshBuilder mesh;
   std::vector<Piece> pieces;
   std::vector<CarPiece> cars;
+  Range marker;  // a flat arrow pointing +z, one unit long: a car on a top-down map
   bool hasTrack = false;
   float groundY = 0;
   void clear() {
     mesh.clear();
     pieces.clear();
     cars.clear();
+    marker = {};
     hasTrack = false;
     groundY = 0;
   }

@@ -70,6 +70,9 @@ void main() {
   float ndl = max(dot(n, u_sunDir), 0.0);
   float lit = ndl > 0.0 ? sunVisible(v_shadow) : 0.0;
   vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
+  // A soft fill from the side away from the sun, so shaded sides keep their colour.
+  vec3 fillDir = normalize(vec3(-u_sunDir.x, 0.35, -u_sunDir.z));
+  ambient += u_skyAmbient * (0.35 * max(dot(n, fillDir), 0.0));
   vec3 toEye = u_eye - v_world;
   float dist = length(toEye);
   vec3 h = normalize(u_sunDir + toEye / max(dist, 1e-4));

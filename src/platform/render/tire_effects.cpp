@@ -45,16 +45,27 @@ bool TireEffects::init(std::string& error) {
   glGenBuffers(1, &smokeVbo_);
   glGenBuffers(1, &ibo_);
   // One index buffer serves both: the skid rings are the larger set of quads.
-  constexpr int kQuads = kTrails * kSegments;
-  std::vector<unsigned int> indices(static_cast<std::size_t>(kQuads) * 6);
-  fillQuadIndices(indices.data(), kQuads);
+  std::vector<unsigned int> indices(static_cast<std::size_t>(kSkidQuads) * 6);
+  fillQuadIndices(indices.data(), kSkidQuads);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned int)), indices.data(),
                GL_STATIC_DRAW);
-  setLayout(skidVao_, skidVbo_, ibo_, static_cast<GLsizeiptr>(kQuads) * 4 * 28, GL_DYNAMIC_DRAW);
+  setLayout(skidVao_, skidVbo_, ibo_, static_cast<GLsizeiptr>(kSkidQuads) * 4 * 28,
+            GL_DYNAMIC_DRAW);
   setLayout(smokeVao_, smokeVbo_, ibo_, static_cast<GLsizeiptr>(sizeof(smokeVertices_)),
             GL_STREAM_DRAW);
+  // The primers: a quad at the origin with no opacity, last in each buffer.
+  const Vertex primer[4] = {{0, 0, 0, -1, -1, 1, 0, 0, 0, 0},
+                            {0, 0, 0, 1, -1, 1, 0, 0, 0, 0},
+                            {0, 0, 0, 1, 1, 1, 0, 0, 0, 0},
+                            {0, 0, 0, -1, 1, 1, 0, 0, 0, 0}};
+  glBindBuffer(GL_ARRAY_BUFFER, skidVbo_);
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(kSkidQuads - 1) * 4 * 28, sizeof(primer),
+                  primer);
+  glBindBuffer(GL_ARRAY_BUFFER, smokeVbo_);
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(kSmokeQuads - 1) * 4 * 28,
+                  sizeof(primer), primer);
   if (glGetError() != GL_NO_ERROR) {
     error = "cannot make the skid mark and smoke buffers";
     return false;
@@ -181,25 +192,36 @@ void TireEffects::update(float dt) {
                   smokeVertices_.data());
 }
 
+namespace {
+void drawQuads(int first, int count) {
+  glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * 6 *
+                                         sizeof(unsigned int)));
+}
+}  // namespace
+
 void TireEffects::drawSkids(GLint softLocation) const {
   glUniform1f(softLocation, 0);
   glBindVertexArray(skidVao_);
+  bool drew = false;
   for (int i = 0; i < kTrails; ++i) {
     const Trail& t = trails_[static_cast<std::size_t>(i)];
     if (t.count == 0) continue;
+    drew = true;
     // Before the ring wraps its segments run from slot 0; after, every slot holds one.
-    const std::uintptr_t first = static_cast<std::uintptr_t>(i) * kSegments * 6;
-    glDrawElements(GL_TRIANGLES, t.count * 6, GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(first * sizeof(unsigned int)));
+    drawQuads(i * kSegments, t.count);
   }
+  if (!drew) drawQuads(kSkidQuads - 1, 1);
   glBindVertexArray(0);
 }
 
 void TireEffects::drawSmoke(GLint softLocation) const {
-  if (smokeQuads_ == 0) return;
   glUniform1f(softLocation, 1);
   glBindVertexArray(smokeVao_);
-  glDrawElements(GL_TRIANGLES, smokeQuads_ * 6, GL_UNSIGNED_INT, nullptr);
+  if (smokeQuads_ > 0)
+    drawQuads(0, smokeQuads_);
+  else
+    drawQuads(kSmokeQuads - 1, 1);
   glBindVertexArray(0);
 }
 

@@ -36,7 +36,9 @@ class TireEffects {
   // Ages and moves the smoke and uploads its quads (turned to each camera as they are drawn).
   void update(float dt);
 
-  // Draws with the effect program bound and its view uniforms set.
+  // Draws with the effect program bound and its view uniforms set. With nothing to draw each
+  // still draws one invisible quad, so the driver builds these pipelines with the first frame
+  // rather than at the first slide (a software renderer compiles, and allocates, right then).
   void drawSkids(GLint softLocation) const;
   void drawSmoke(GLint softLocation) const;
 
@@ -66,6 +68,8 @@ class TireEffects {
     Vec3 pos, vel;
     float age = 0, life = 0, size0 = 0, size1 = 0, alpha = 0;
   };
+  static constexpr int kSkidQuads = kTrails * kSegments + 1;  // the last: the invisible primer
+  static constexpr int kSmokeQuads = kMaxParticles + 1;
   void addSegment(int trail, Vec3 from, Vec3 fromRight, Vec3 to, Vec3 toRight, Vec3 lift,
                   float alpha);
   void spawn(Vec3 at, float strength);
@@ -74,7 +78,7 @@ class TireEffects {
   GLuint skidVao_ = 0, skidVbo_ = 0, smokeVao_ = 0, smokeVbo_ = 0, ibo_ = 0;
   std::array<Trail, kTrails> trails_{};
   std::array<Particle, kMaxParticles> particles_{};
-  std::array<Vertex, kMaxParticles * 4> smokeVertices_{};
+  std::array<Vertex, kSmokeQuads * 4> smokeVertices_{};
   int live_ = 0, smokeQuads_ = 0, cursor_ = 0;
   std::uint32_t seed_ = 12345;
 };

@@ -15,7 +15,7 @@ namespace {
 // Engine: quiet at idle, louder toward the fuel cut.
 constexpr float kEngineIdleVolume = 0.25f;
 constexpr float kEngineRevVolume = 0.2f;
-// Squeal: rises as the rear tyres pass their peak and slide faster over the ground.
+// Squeal: rises as the rear tires pass their peak and slide faster over the ground.
 constexpr float kSquealVolume = 0.5f;
 constexpr float kSquealFromSlip = 0.8f, kSquealSlipRange = 0.4f;    // combined slip
 constexpr float kSquealFromSpeed = 1.0f, kSquealSpeedRange = 4.0f;  // m/s of sliding
@@ -103,16 +103,16 @@ const AudioClip* PlatformAudio::clip(Runtime* rt, const std::string& path, std::
   AudioClip& c = clips_[path];  // stays empty if the load fails
 
   const std::string file = assets_ + "/" + path;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* data = nullptr;
   Uint32 length = 0;
   std::string problem;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &data, &length)) {
+  if (!SDL_LoadWAV(file.c_str(), &wav, &data, &length)) {
     problem = SDL_GetError();
   } else {
     // Mono floats at the clip's own rate; the mixer resamples as it plays.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, spec.freq) <
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 1, wav.freq) <
         0) {
       problem = SDL_GetError();
     } else {
@@ -124,7 +124,7 @@ const AudioClip* PlatformAudio::clip(Runtime* rt, const std::string& path, std::
       if (SDL_ConvertAudio(&cvt) != 0) {
         problem = SDL_GetError();
       } else {
-        c.rate = spec.freq;
+        c.rate = wav.freq;
         c.samples.resize(static_cast<std::size_t>(cvt.len_cvt) / sizeof(float));
         std::memcpy(c.samples.data(), work.data(), c.samples.size() * sizeof(float));
         if (c.samples.empty()) problem = "no samples";
@@ -211,6 +211,14 @@ void PlatformAudio::update(Runtime& rt, const VehiclePackage* vehicles) {
   mixer_.setLoop(Mixer::kEngine, engine_, enginePitch_ > 0 ? enginePitch_ : 1, engineVolume_);
   mixer_.setLoop(Mixer::kSqueal, squeal_, squealPitch, squealVolume_);
   SDL_UnlockAudioDevice(device_);
+}
+
+void SoundAfterRender::run(Runtime& rt) {
+  if (render_)
+    render_->run(rt);
+  else
+    rt.runGuiPass();
+  audio_.update(rt, vehicles_);
 }
 
 }  // namespace drift

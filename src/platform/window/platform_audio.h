@@ -5,7 +5,7 @@
 //
 // Call update() in the render step, after the scene is drawn and before the frame ends: a star
 // plays its sound and destroys itself in the same frame, and at the end of the frame its
-// source is gone.
+// source is gone. SoundAfterRender below is that render step.
 //
 // Headless runs never open it. Without a device (none, or it failed to open) update() does
 // nothing and the game runs silent.
@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "core/frame_stage.h"
 #include "core/scene_object.h"
 #include "platform/window/mixer.h"
 
@@ -79,6 +80,20 @@ class PlatformAudio {
 
   long long started_ = 0;
   float enginePitch_ = 0, engineVolume_ = 0, squealVolume_ = 0;
+};
+
+// The render step followed by the frame's sounds, so that they play before the frame's
+// destroyed objects leave. Without a renderer it runs the GUI pass, as the runtime would.
+class SoundAfterRender final : public FrameStage {
+ public:
+  SoundAfterRender(PlatformAudio& audio, FrameStage* render, const VehiclePackage* vehicles)
+      : audio_(audio), render_(render), vehicles_(vehicles) {}
+  void run(Runtime& rt) override;
+
+ private:
+  PlatformAudio& audio_;
+  FrameStage* render_;
+  const VehiclePackage* vehicles_;
 };
 
 }  // namespace drift

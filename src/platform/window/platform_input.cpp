@@ -11,6 +11,7 @@ namespace drift {
 namespace {
 
 enum AxisSlot { kHorizontal, kVertical, kMouseX, kMouseY, kScrollWheel };
+constexpr int kControls = static_cast<int>(UIDriveControl::Control::Handbrake) + 1;
 
 bool inside(const Rect& r, float x, float y) {
   return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
@@ -352,7 +353,7 @@ void PlatformInput::endFrame(Runtime& rt) {
   InputSource& in = rt.input();
 
   // On-screen drive controls held by any pointer that is down this frame.
-  float held[5] = {0, 0, 0, 0, 0};
+  float held[kControls] = {};
   {
     SceneGraph& g = rt.graph();
     const int w = rt.gui().screenWidth(), h = rt.gui().screenHeight();
