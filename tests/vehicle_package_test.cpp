@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/game.h"
+#include "core/car_lineup.h"
 #include "core/collider_shape.h"
 #include "core/rigid_body.h"
 #include "core/runtime.h"
@@ -163,6 +164,25 @@ TEST_F(VehicleWorld, CrashesCountOnlyAtOrAboveTheMinimumImpactAndOnlyForThePlaye
       EXPECT_EQ(k.vehicle, vehicles.playerVehicle());
     }
   }
+}
+
+}  // namespace
+}  // namespace drift
+
+namespace drift {
+namespace {
+
+TEST_F(VehicleWorld, TheCarChosenInTheGarageIsThePlayersCarOnTheTrack) {
+  CarLineup::chosenCarIndex = 7;
+  ground();
+  SceneObject o = car("Car", {0, 0.5f, 0}, 0, true);
+  o.get<Car>()->carIndex = -1;  // as on a track: whichever car was chosen
+  b.commit(3);
+  const Car* c = o.get<Car>();
+  EXPECT_EQ(c->resolvedIndex(), 7);
+  EXPECT_EQ(o.get<RigidBody>()->mass, cars[7].body.mass);
+  EXPECT_EQ(o.get<ColliderShape>()->size, cars[7].body.colliderSize);
+  CarLineup::chosenCarIndex = -1;
 }
 
 }  // namespace
