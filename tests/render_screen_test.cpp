@@ -1,5 +1,5 @@
 // What the renderer puts on screen, read back from a real GL ES 3.0 context (a hidden SDL window;
-// CI runs this under Xvfb with Mesa's software renderer). Scenes are built by hand or loaded.
+// CI runs this under Xvfb with a software GL renderer). Scenes are built by hand or loaded.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -31,18 +31,26 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+// For the sanitizer build: the leak checker cannot see the driver's compiled shaders, which live
+// in memory it does not scan, nor a buffer that the message bus library (opened by the SDL video
+// layer) keeps to the end; none of them is ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libLLVM\n";
+}
+
 namespace drift {
 namespace {
 
 constexpr float kDt = 1.0f / 60;
 constexpr int kWidth = 800, kHeight = 480;
 
-// One hidden window with a GL ES 3.0 context for the whole run.
+// One hidden window with a GL ES 3.0 context for the whole run. It is never torn down: the
+// driver then stays loaded until exit, and what it holds stays reachable for the leak checker.
 class GlContext {
  public:
   static GlContext& get() {
-    static GlContext context;
-    return context;
+    static GlContext* context = new GlContext;
+    return *context;
   }
   bool ok() const { return context_ != nullptr; }
   const std::string& error() const { return error_; }
@@ -66,11 +74,6 @@ class GlContext {
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) error_ = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
   }
-  ~GlContext() {
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::string error_;
@@ -85,7 +88,8 @@ struct Image {
   int width = 0, height = 0;
   Pixel at(int x, int y) const {
     const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                           static_cast<std::size_t>(x)) * 4;
+                           static_cast<std::size_t>(x)) *
+                          4;
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
   }
 };
@@ -132,9 +136,16 @@ Count count(const Image& img, const Rect& r, Test test) {
 }
 
 int countAll(const Image& img, Test test) {
-  return count(img, {0, 0, static_cast<float>(img.width), static_cast<float>(img.height)}, test)
-      .in;
+  return count(img, {0, 0, static_cast<float>(img.width), static_cast<float>(img.height)}, test).in;
 }
+
+// Test names from a table row's `name`.
+struct RowName {
+  template <class Row>
+  std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
+    return info.param.name;
+  }
+};
 
 class RenderScreen : public ::testing::Test {
  protected:
@@ -150,6 +161,7 @@ class RenderScreen : public ::testing::Test {
   Image frame(Runtime& runtime, int frames = 1) {
     runtime.setRenderStage(&renderer);
     for (int i = 0; i < frames; ++i) runtime.frame(kDt);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     Image img;
     EXPECT_TRUE(renderer.readPixels(img.rgba, img.width, img.height));
     return img;
@@ -221,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Alignments, LabelText,
                                            LabelRow{"centre", TextLabel::Align::Center, "DRIFT", 1},
                                            LabelRow{"right", TextLabel::Align::Right, "DRIFT", 1},
                                            LabelRow{"two_lines", TextLabel::Align::Center,
-                                                    "LAP\nTIME", 2}));
+                                                    "LAP\nTIME", 2}),
+                         RowName());
 
 struct ShownRow {
   const char* name;
@@ -255,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(Visibility, LabelShown,
                          ::testing::Values(ShownRow{"shown", true, true, true, true},
                                            ShownRow{"parent_hidden", false, true, true, false},
                                            ShownRow{"own_flag_off", true, false, true, false},
-                                           ShownRow{"no_rect", true, true, false, false}));
+                                           ShownRow{"no_rect", true, true, false, false}),
+                         RowName());
 
 // ---------------------------------------------------------------------------------------------
 // Images
@@ -301,14 +315,15 @@ TEST_P(ImageOrder, PanelsFillTheirRectsAndLaterOnesCoverEarlierOnes) {
   EXPECT_EQ(c.in, static_cast<int>(std::lround(middle.width)) *
                       static_cast<int>(std::lround(middle.height)));
   // The big panel fills all of its rectangle that the small one does not cover, or all of it.
-  const int area = static_cast<int>(std::lround(outer.width)) *
-                   static_cast<int>(std::lround(outer.height));
+  const int area =
+      static_cast<int>(std::lround(outer.width)) * static_cast<int>(std::lround(outer.height));
   EXPECT_EQ(g.in, row.bigFirst ? area - c.in : area);
 }
 
 INSTANTIATE_TEST_SUITE_P(SceneOrder, ImageOrder,
                          ::testing::Values(OrderRow{"small_after_big", true, blue},
-                                           OrderRow{"big_after_small", false, green}));
+                                           OrderRow{"big_after_small", false, green}),
+                         RowName());
 
 // ---------------------------------------------------------------------------------------------
 // The minimap: a camera renders into a texture that GUIManager draws in the GUI pass.
@@ -351,7 +366,8 @@ TEST_P(Minimap, ItsCameraPictureShowsInTheOverlayRectOnly) {
   gui.MiniMapMaterial = &through;
   b.commit(3);
 
-  const Image img = frame(rt, 2);
+  // One frame: the picture drawn this frame is already in the texture when the GUI pass draws.
+  const Image img = frame(rt);
   EXPECT_EQ(renderer.stats().renderTargets, 1);
   const Rect r{24, 24, 144, 134.4f};  // GUIManager's rectangle on 800 × 480
   const Count c = count(img, r, magenta);
@@ -396,7 +412,6 @@ TEST_P(Gate, ACheckpointMarkerShowsWhileActiveAndLeavesNoTraceWhenHidden) {
   build(empty, false);
   build(gated, true);
   const Image without = frame(empty), with = frame(gated);
-  { std::string e; renderer.screenshot("/tmp/dbg_gate.png", e); }
   int differing = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
@@ -455,7 +470,6 @@ TEST_P(CarPaint, ARepaintedMaterialShowsOnTheCarUntilTheCarHides) {
   paint.color = row.color;
   material->setMainTexture(&paint);
   const Image painted = frame(rt);
-  { std::string e; renderer.screenshot(std::string("/tmp/dbg_") + row.name + ".png", e); }
   EXPECT_GT(countAll(painted, row.test), 40);
 
   SceneObject body = car.object();
@@ -466,7 +480,8 @@ TEST_P(CarPaint, ARepaintedMaterialShowsOnTheCarUntilTheCarHides) {
 
 INSTANTIATE_TEST_SUITE_P(Materials, CarPaint,
                          ::testing::Values(PaintRow{"body", "Body", {1, 0, 1, 1}, magenta},
-                                           PaintRow{"rims", "Rim", {0, 1, 1, 1}, cyan}));
+                                           PaintRow{"rims", "Rim", {0, 1, 1, 1}, cyan}),
+                         RowName());
 
 // ---------------------------------------------------------------------------------------------
 // Ads
@@ -514,13 +529,41 @@ TEST_F(RenderScreen, BannerShowsInItsStripAndAFullScreenAdCoversTheScreenWithACl
   };
   const int corners[4][2] = {{0, 0}, {kWidth - 1, kHeight - 1}, {0, kHeight - 1}, {kWidth / 2, 0}};
   for (const auto& k : corners) EXPECT_TRUE(adBlue(covered.at(k[0], k[1]))) << k[0] << "," << k[1];
-  EXPECT_FALSE(adBlue(covered.at(static_cast<int>(close->x + close->width / 2),
-                                 static_cast<int>(close->y + 2))));
+  EXPECT_FALSE(adBlue(
+      covered.at(static_cast<int>(close->x + close->width / 2), static_cast<int>(close->y + 2))));
 
   ASSERT_TRUE(ads.closeShown());
   const Image closed = frame(rt);
   EXPECT_FALSE(renderer.adCloseRect().has_value());
   EXPECT_FALSE(adBlue(closed.at(kWidth - 1, kHeight - 1)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame-time overlay
+
+TEST_F(RenderScreen, FrameTimeOverlayShowsInTheTopRightCornerOnlyWhileOn) {
+  Runtime rt(store);
+  test::SceneBuilder b(rt);
+  b.object("Empty");
+  b.commit(1);
+  const Image off = frame(rt);
+  renderer.toggleFrameTimeOverlay();
+  ASSERT_TRUE(renderer.frameTimeOverlay());
+  const Image on = frame(rt);
+  renderer.toggleFrameTimeOverlay();
+  const Image offAgain = frame(rt);
+
+  int corner = 0, elsewhere = 0, changedBack = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const Pixel a = off.at(x, y), b = on.at(x, y), c = offAgain.at(x, y);
+      if (a.r != b.r || a.g != b.g || a.b != b.b)
+        ++(x >= kWidth / 2 && y < kHeight / 4 ? corner : elsewhere);
+      if (a.r != c.r || a.g != c.g || a.b != c.b) ++changedBack;
+    }
+  EXPECT_GT(corner, 0);
+  EXPECT_EQ(elsewhere, 0);
+  EXPECT_EQ(changedBack, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -79,8 +79,8 @@ bool Font::load(const std::string& path, GlyphAtlas& atlas, std::string& error) 
     g.advance = static_cast<float>(advance) * scale;
     g.present = true;
     int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, index, kPadding, 128,
-                                           128.0f / kPadding, &w, &h, &xoff, &yoff);
+    unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale, index, kPadding, 128, 128.0f / kPadding,
+                                           &w, &h, &xoff, &yoff);
     if (!sdf) return true;  // blank, like the space
     int x = 0, y = 0;
     if (!atlas.allocate(w, h, x, y)) {
@@ -170,8 +170,8 @@ std::uint32_t nextCodepoint(std::string_view s, std::size_t& i) {
     const int c1 = cont(1), c2 = c1 >= 0 ? cont(2) : -1;
     if (c2 >= 0) {
       i += 3;
-      return (static_cast<std::uint32_t>(b0 & 0x0F) << 12) |
-             (static_cast<std::uint32_t>(c1) << 6) | static_cast<std::uint32_t>(c2);
+      return (static_cast<std::uint32_t>(b0 & 0x0F) << 12) | (static_cast<std::uint32_t>(c1) << 6) |
+             static_cast<std::uint32_t>(c2);
     }
   } else if ((b0 & 0xF8) == 0xF0) {
     const int c1 = cont(1), c2 = c1 >= 0 ? cont(2) : -1, c3 = c2 >= 0 ? cont(3) : -1;

@@ -35,8 +35,8 @@ using namespace gfx;
 namespace {
 
 constexpr int kShadowSize = 1024;
-constexpr float kShadowHalf = 45;       // m either side of the subject
-constexpr float kShadowReach = 160;     // m from the subject back toward the sun
+constexpr float kShadowHalf = 45;    // m either side of the subject
+constexpr float kShadowReach = 160;  // m from the subject back toward the sun
 constexpr float kFogDensity = 1.0f / 420;
 constexpr int kAtlasWidth = 1024, kAtlasHeight = 1024;
 constexpr int kFrameSamples = 30;  // frames the overlay averages over
@@ -89,7 +89,7 @@ View makeView(Vec3 eye, Quat q, const Camera* c, int w, int h) {
 
 struct WorldLocations {
   GLint model, normalMat, viewProj, shadowMat, tex, shadowMap, tint, sunDir, sunColor, skyAmbient,
-      groundAmbient, eye, fogColor, fogDensity, specular, emissive, shadowTexel;
+      groundAmbient, eye, fogColor, fogDensity, shine, emissive, shadowTexel;
 };
 
 }  // namespace
@@ -100,8 +100,7 @@ struct Renderer::State {
   std::string glRenderer;
   int width = 0, height = 0;
 
-  GLuint worldProgram = 0, shadowProgram = 0, skyProgram = 0, effectProgram = 0,
-         presentProgram = 0;
+  GLuint worldProgram = 0, shadowProgram = 0, skyProgram = 0, effectProgram = 0, presentProgram = 0;
   WorldLocations world{};
   GLint shadowModel = -1, shadowLightViewProj = -1;
   GLint skyInvViewProj = -1, skyHorizon = -1, skyZenith = -1, skySun = -1;
@@ -234,14 +233,14 @@ bool Renderer::State::initGl(std::string& error) {
   if (!presentProgram) return false;
 
   auto at = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  world = {at(worldProgram, "u_model"),      at(worldProgram, "u_normalMat"),
-           at(worldProgram, "u_viewProj"),   at(worldProgram, "u_shadowMat"),
-           at(worldProgram, "u_tex"),        at(worldProgram, "u_shadowMap"),
-           at(worldProgram, "u_tint"),       at(worldProgram, "u_sunDir"),
-           at(worldProgram, "u_sunColor"),   at(worldProgram, "u_skyAmbient"),
+  world = {at(worldProgram, "u_model"),         at(worldProgram, "u_normalMat"),
+           at(worldProgram, "u_viewProj"),      at(worldProgram, "u_shadowMat"),
+           at(worldProgram, "u_tex"),           at(worldProgram, "u_shadowMap"),
+           at(worldProgram, "u_tint"),          at(worldProgram, "u_sunDir"),
+           at(worldProgram, "u_sunColor"),      at(worldProgram, "u_skyAmbient"),
            at(worldProgram, "u_groundAmbient"), at(worldProgram, "u_eye"),
-           at(worldProgram, "u_fogColor"),   at(worldProgram, "u_fogDensity"),
-           at(worldProgram, "u_specular"),   at(worldProgram, "u_emissive"),
+           at(worldProgram, "u_fogColor"),      at(worldProgram, "u_fogDensity"),
+           at(worldProgram, "u_shine"),         at(worldProgram, "u_emissive"),
            at(worldProgram, "u_shadowTexel")};
   shadowModel = at(shadowProgram, "u_model");
   shadowLightViewProj = at(shadowProgram, "u_lightViewProj");
@@ -435,9 +434,9 @@ void Renderer::State::feedEffects(float dt) {
 
 void Renderer::State::drawRange(Range r) {
   if (r.empty()) return;
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
-                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) *
-                                         sizeof(std::uint32_t)));
+  glDrawElements(
+      GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
+      reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) * sizeof(std::uint32_t)));
 }
 
 void Renderer::State::setModel(const Mat4& model, bool shadow) {
@@ -470,7 +469,7 @@ void Renderer::State::drawPiece(const Piece& p, const Mat4& model) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
   glUniform4f(world.tint, tint.r, tint.g, tint.b, tint.a);
-  glUniform1f(world.specular, p.specular);
+  glUniform1f(world.shine, p.shine);
   glUniform1f(world.emissive, p.emissive);
   if (p.twoSided) glDisable(GL_CULL_FACE);
   drawRange(p.range);
@@ -491,22 +490,22 @@ void Renderer::State::drawCars(bool shadow) {
     const CarController* c = car ? car->controller() : nullptr;
     if (!c) continue;
     const Mat4 body = trs(cp.object.position(), cp.object.rotation(), {1, 1, 1});
-    auto paint = [&](const Material* m, Color fallback, float specular) {
+    auto paint = [&](const Material* m, Color fallback, float shine) {
       if (shadow) return;
       const Texture* t = m ? m->mainTexture() : nullptr;
       const Color tint = m ? times(TextureCache::tint(t), m->color) : fallback;
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, t ? textures.sample(t) : textures.white());
       glUniform4f(world.tint, tint.r, tint.g, tint.b, tint.a);
-      glUniform1f(world.specular, specular);
+      glUniform1f(world.shine, shine);
       glUniform1f(world.emissive, 0);
     };
-    auto trim = [&](float specular) {
+    auto trim = [&](float shine) {
       if (shadow) return;
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, textures.white());
       glUniform4f(world.tint, 1, 1, 1, 1);
-      glUniform1f(world.specular, specular);
+      glUniform1f(world.shine, shine);
       glUniform1f(world.emissive, 0);
     };
     setModel(body, shadow);
@@ -514,12 +513,11 @@ void Renderer::State::drawCars(bool shadow) {
     drawRange(cp.paint);
     trim(0.8f);
     drawRange(cp.trim);
-    const float radius = c->params().wheels.radius;
     for (int i = 0; i < CarController::kWheels; ++i) {
       const WheelState& w = c->wheel(i);
-      const float suspension = w.suspensionLength > 0 ? w.suspensionLength : c->params().wheels.restLength;
+      const float suspension =
+          w.suspensionLength > 0 ? w.suspensionLength : c->params().wheels.restLength;
       const Vec3 centre = c->hardpoint(i) - Vec3{0, suspension, 0};
-      (void)radius;
       // Steer about the car's up axis, then roll about the axle.
       const Quat turn = Quat::axisAngle({0, 1, 0}, degrees(w.steerAngle)) *
                         Quat::axisAngle({1, 0, 0}, degrees(w.spinAngle));
@@ -535,7 +533,7 @@ void Renderer::State::drawCars(bool shadow) {
 // On a map from above a car is a few pixels long; an arrow in its paint, heading its way and
 // drawn over everything at its place, shows where it is.
 void Renderer::State::drawMarkers(float size) {
-  glUniform1f(world.specular, 0);
+  glUniform1f(world.shine, 0);
   glUniform1f(world.emissive, 1);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textures.white());
@@ -645,7 +643,7 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
   glBindVertexArray(sceneVao);
   drawPieces(false);
   drawCars(false);
-  if (v.ortho) drawMarkers(v.orthoSize * 0.09f);
+  if (v.ortho) drawMarkers(v.orthoSize * 0.14f);
 
   // Skid marks on the road, then glassy volumes and smoke over everything solid.
   glEnable(GL_BLEND);
@@ -744,8 +742,8 @@ void Renderer::State::drawAds() {
             false, false);
     const std::size_t i = *ads->bannerOnTop();
     const Rect body{tag.x + tag.width + 6, r.y, r.x + r.width - (tag.x + tag.width + 12), r.height};
-    ui.text(regular, ads->records()[i].unit, body, r.height * 0.34f, HAlign::Center,
-            VAlign::Middle, {0.25f, 0.27f, 0.32f, 1}, false, false);
+    ui.text(regular, ads->records()[i].unit, body, r.height * 0.34f, HAlign::Center, VAlign::Middle,
+            {0.25f, 0.27f, 0.32f, 1}, false, false);
   }
   if (const std::optional<std::size_t> top = ads->fullScreenOnTop()) {
     const AdRecord& record = ads->records()[*top];
@@ -780,9 +778,10 @@ void Renderer::State::drawOverlay() {
   std::memcpy(end, suffix, sizeof(suffix) - 1);
   end += sizeof(suffix) - 1;
   const float scale = static_cast<float>(height) / UIRect::kReferenceHeight;
-  const Rect box{static_cast<float>(width) - 190 * scale, 8 * scale, 182 * scale, 30 * scale};
+  // A thin strip along the very top edge, above where the game's labels start.
+  const Rect box{static_cast<float>(width) - 150 * scale, 2 * scale, 146 * scale, 22 * scale};
   ui.rect(box, {0, 0, 0, 0.55f});
-  ui.text(regular, std::string_view(text, static_cast<std::size_t>(end - text)), box, 20 * scale,
+  ui.text(regular, std::string_view(text, static_cast<std::size_t>(end - text)), box, 15 * scale,
           HAlign::Center, VAlign::Middle, {0.6f, 1.0f, 0.6f, 1}, false, false);
 }
 
@@ -823,8 +822,7 @@ void Renderer::run(Runtime& rt) {
 
   // 1. Content, when the scene or its cars changed.
   listCars(rt, s.vehicles, s.carsNow);
-  if (!s.built || s.builtFor != &rt || s.builtSerial != rt.sceneSerial() ||
-      s.carsNow != s.cars) {
+  if (!s.built || s.builtFor != &rt || s.builtSerial != rt.sceneSerial() || s.carsNow != s.cars) {
     s.cars = s.carsNow;
     s.build(rt);
   }
@@ -860,8 +858,8 @@ void Renderer::run(Runtime& rt) {
       continue;
     const TextureCache::Target* target = s.textures.target(c->renderTarget);
     if (!target) continue;
-    s.drawWorld(makeView(o.position(), o.rotation(), c, target->width, target->height),
-                target->fbo, false);
+    s.drawWorld(makeView(o.position(), o.rotation(), c, target->width, target->height), target->fbo,
+                false);
     ++targets;
   }
   // 5. The screen.

@@ -78,17 +78,17 @@ class Renderer final : public FrameStage {
 
   // What the last frame drew, for tests and the overlay.
   struct Stats {
-    int pieces = 0;        // scene pieces built (track parts, shapes, gates)
-    int cars = 0;          // car models built
-    int skidSegments = 0;  // skid mark segments on the road, all wheels
-    int smokePuffs = 0;    // live smoke particles
-    int uiQuads = 0;       // screen-space quads of the GUI pass, UI, ads and overlay
+    int pieces = 0;         // scene pieces built (track parts, shapes, gates)
+    int cars = 0;           // car models built
+    int skidSegments = 0;   // skid mark segments on the road, all wheels
+    int smokePuffs = 0;     // live smoke particles
+    int uiQuads = 0;        // screen-space quads of the GUI pass, UI, ads and overlay
     int renderTargets = 0;  // cameras drawn into render textures
   };
   Stats stats() const;
 
   // Colours of the ad placeholders, for tests that look for them.
-  static constexpr float kBannerShade = 0.96f;       // banner background, grey level
+  static constexpr float kBannerShade = 0.96f;  // banner background, grey level
   static constexpr float kFullScreenBlue[3] = {0.07f, 0.10f, 0.18f};
 
  private:

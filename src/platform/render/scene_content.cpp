@@ -25,7 +25,7 @@ constexpr float kBarrierFoot = 0.25f;  // below the road, as the walls' collider
 
 Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 
-void buildTrack(Runtime& rt, SceneObject o, const Track& track, SceneContent& out) {
+void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
   const TrackGeometry g = trackGeometry(track, o);
   const std::size_t n = g.center.size();
   MeshBuilder& m = out.mesh;
@@ -41,7 +41,6 @@ void buildTrack(Runtime& rt, SceneObject o, const Track& track, SceneContent& ou
   }
   out.hasTrack = true;
   out.groundY = low;
-  (void)rt;
 
   auto piece = [&](std::uint32_t mark, Surface surface, bool shadow) {
     Piece p;
@@ -50,7 +49,7 @@ void buildTrack(Runtime& rt, SceneObject o, const Track& track, SceneContent& ou
     p.worldSpace = true;
     p.surface = surface;
     p.castsShadow = shadow;
-    p.specular = 0.05f;
+    p.shine = 0.05f;
     if (!p.range.empty()) out.pieces.push_back(p);
   };
 
@@ -96,8 +95,7 @@ void buildTrack(Runtime& rt, SceneObject o, const Track& track, SceneContent& ou
     m.flatQuad(g.left[i] + lift, g.left[i] + g.rightward[i] * kKerbWidth + lift,
                g.left[j] + g.rightward[j] * kKerbWidth + lift, g.left[j] + lift, {0, 1, 0}, kerb);
     m.flatQuad(g.right[i] - g.rightward[i] * kKerbWidth + lift, g.right[i] + lift,
-               g.right[j] + lift, g.right[j] - g.rightward[j] * kKerbWidth + lift, {0, 1, 0},
-               kerb);
+               g.right[j] + lift, g.right[j] - g.rightward[j] * kKerbWidth + lift, {0, 1, 0}, kerb);
     if (static_cast<int>(along[i] / kDash) % 2 == 0) {
       const float w = 0.09f;
       m.flatQuad(g.center[i] - g.rightward[i] * w + lift, g.center[i] + g.rightward[i] * w + lift,
@@ -123,8 +121,9 @@ void buildTrack(Runtime& rt, SceneObject o, const Track& track, SceneContent& ou
       const Color face = red ? Color{0.78f, 0.16f, 0.13f, 1} : Color{0.90f, 0.90f, 0.88f, 1};
       m.flatQuad(e0 + down, e1 + down, e1 + up, e0 + up, inward, face, 0.5f);
       m.flatQuad(e0 + up, e1 + up, o1 + up, o0 + up, {0, 1, 0}, {0.80f, 0.80f, 0.78f, 1}, 0.5f);
-      m.flatQuad(o0 + up, o1 + up, o1 + down, o0 + down, inward * -1.0f,
-                 {0.58f, 0.58f, 0.58f, 1}, 0.5f);
+      // The outer face reaches down to the ground, so a road up on a hill stands on a wall.
+      const Vec3 foot0{o0.x, low - kGroundDrop, o0.z}, foot1{o1.x, low - kGroundDrop, o1.z};
+      m.flatQuad(o0 + up, o1 + up, foot1, foot0, inward * -1.0f, {0.58f, 0.58f, 0.58f, 1}, 0.5f);
     }
   }
   piece(mark, Surface::Grain, true);
@@ -142,8 +141,7 @@ void buildGate(SceneObject o, const ColliderShape& c, SceneContent& out) {
     const float x = c.center.x + static_cast<float>(side) * half;
     int k = 0;
     for (float y = bottom; y < top + 0.3f; y += 0.5f, ++k)
-      m.box({x, y + 0.25f, z}, {post, 0.5f, post},
-            k % 2 ? palette::kKerbWhite : palette::kKerbRed);
+      m.box({x, y + 0.25f, z}, {post, 0.5f, post}, k % 2 ? palette::kKerbWhite : palette::kKerbRed);
   }
   const int cells = static_cast<int>(std::ceil(c.size.x / cell));
   const float width = c.size.x / static_cast<float>(cells);
@@ -197,7 +195,9 @@ void buildShape(Runtime& rt, SceneObject o, const ColliderShape& c, SceneContent
   const std::uint32_t mark = m.mark();
   switch (c.shape) {
     case ColliderShape::Shape::Box:
-      m.box(c.center, c.size, color);
+      // Solid boxes are floors and walls as often as not: grain in metres, like the ground.
+      m.box(c.center, c.size, color, 0.25f);
+      if (!c.isTrigger && !p.material) p.surface = Surface::Grain;
       break;
     case ColliderShape::Shape::Sphere:
       m.sphere(c.center, c.radius, color);
@@ -253,8 +253,8 @@ void buildCar(Runtime& rt, const Car& car, int slot, SceneContent& out) {
   const float open = r * 1.15f;  // half the length of a wheel opening
   auto skirt = [&](float z0, float z1, float inset) {
     if (z1 - z0 < 0.02f) return;
-    m.box({0, (bottom + arch) * 0.5f, (z0 + z1) * 0.5f}, {W - inset, arch - bottom, z1 - z0},
-          white, 0.5f);
+    m.box({0, (bottom + arch) * 0.5f, (z0 + z1) * 0.5f}, {W - inset, arch - bottom, z1 - z0}, white,
+          0.5f);
   };
   skirt(front + open, z, 0.04f);
   skirt(rear + open, front - open, 0.06f);
@@ -327,12 +327,12 @@ void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneCo
   const SceneGraph& graph = rt.graph();
   for (std::uint32_t index : graph.order()) {
     const SceneObject o = graph.handle(index);
-    if (const Track* t = o.get<Track>()) buildTrack(rt, o, *t, out);
+    if (const Track* t = o.get<Track>()) buildTrack(o, *t, out);
   }
   {
     const std::uint32_t mark = out.mesh.mark();
     const Vec3 up{0, 1, 0}, tip{0, 0, 0.5f}, left{-0.4f, 0, -0.5f}, notch{0, 0, -0.25f},
-               right{0.4f, 0, -0.5f};
+        right{0.4f, 0, -0.5f};
     const Color white{1, 1, 1, 1};
     out.mesh.triangle(vertex(tip, up, 0, 0, white), vertex(left, up, 0, 0, white),
                       vertex(notch, up, 0, 0, white), up);
@@ -354,17 +354,18 @@ void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneCo
     if (!isCar) buildShape(rt, o, *shape, out);
   }
   if (!out.hasTrack) {
-    // Somewhere to stand: a plaza floor at y = 0 when the scene has no track.
+    // Somewhere to stand: a plaza just under y = 0 when the scene has no track, so that a
+    // floor the scene brings (a box whose top is at 0) shows over it.
     const std::uint32_t mark = out.mesh.mark();
-    const float h = kGroundSide * 0.5f;
-    out.mesh.flatQuad({-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}, {0, 1, 0}, palette::kPlaza,
+    const float h = kGroundSide * 0.5f, y = -kGroundDrop;
+    out.mesh.flatQuad({-h, y, -h}, {h, y, -h}, {h, y, h}, {-h, y, h}, {0, 1, 0}, palette::kPlaza,
                       1.0f / 4);
     Piece floor;
     floor.range = out.mesh.since(mark);
     floor.worldSpace = true;
     floor.surface = Surface::Grain;
     floor.castsShadow = false;
-    floor.specular = 0.05f;
+    floor.shine = 0.05f;
     out.pieces.push_back(floor);
   }
 }

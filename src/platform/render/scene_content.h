@@ -13,7 +13,7 @@
 namespace drift {
 class VehiclePackage;
 class Car;
-}
+}  // namespace drift
 
 namespace drift::gfx {
 
@@ -28,7 +28,7 @@ struct Piece {
   const Material* material = nullptr;  // tint and texture from its main texture when set
   Surface surface = Surface::Plain;
   bool translucent = false, castsShadow = true, twoSided = false;
-  float specular = 0.1f, emissive = 0;
+  float shine = 0.1f, emissive = 0;
 };
 
 struct CarPiece {
@@ -63,7 +63,7 @@ inline constexpr Color kPlaza{0.56f, 0.57f, 0.55f, 1};
 inline constexpr Color kAsphalt{0.30f, 0.30f, 0.32f, 1};
 inline constexpr Color kKerbRed{0.80f, 0.12f, 0.10f, 1};
 inline constexpr Color kKerbWhite{0.93f, 0.93f, 0.93f, 1};
-inline constexpr Color kSolid{0.72f, 0.72f, 0.74f, 1};
+inline constexpr Color kSolid{0.60f, 0.61f, 0.60f, 1};
 inline constexpr Color kPlayerShape{0.95f, 0.55f, 0.15f, 1};
 inline constexpr Color kGateVolume{0.30f, 0.90f, 1.00f, 0.22f};
 inline constexpr Color kStar{1.00f, 0.80f, 0.15f, 0.80f};

@@ -3,7 +3,7 @@
 namespace drift::gfx::shaders {
 
 // Lit scene geometry: vertex colour × tint × texture, a sun with a shadow map, a sky/ground
-// ambient, a touch of specular for paint, and fog toward the horizon colour.
+// ambient, a glint of the sun on paint, and fog toward the horizon colour.
 inline constexpr const char* kWorldVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -47,7 +47,7 @@ uniform vec3 u_groundAmbient;
 uniform vec3 u_eye;
 uniform vec3 u_fogColor;
 uniform float u_fogDensity;
-uniform float u_specular;
+uniform float u_shine;
 uniform float u_emissive;
 uniform float u_shadowTexel;
 out vec4 o_color;
@@ -76,8 +76,8 @@ void main() {
   vec3 toEye = u_eye - v_world;
   float dist = length(toEye);
   vec3 h = normalize(u_sunDir + toEye / max(dist, 1e-4));
-  float spec = pow(max(dot(n, h), 0.0), 40.0) * u_specular * lit;
-  vec3 shaded = base.rgb * (ambient + u_sunColor * (ndl * lit)) + u_sunColor * spec;
+  float glint = pow(max(dot(n, h), 0.0), 40.0) * u_shine * lit;
+  vec3 shaded = base.rgb * (ambient + u_sunColor * (ndl * lit)) + u_sunColor * glint;
   shaded = mix(shaded, base.rgb, u_emissive);
   float f = dist * u_fogDensity;
   float fog = 1.0 - exp(-f * f);

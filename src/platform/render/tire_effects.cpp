@@ -9,10 +9,10 @@
 namespace drift::gfx {
 
 namespace {
-constexpr float kSkidWidth = 0.24f;   // m, about a tire's tread
-constexpr float kSkidStep = 0.3f;     // m between segment ends
-constexpr float kSkidBreak = 4.0f;    // m: a longer jump (a reset car) starts a new mark
-constexpr float kSkidLift = 0.025f;   // m above the road, under the car's shadow precision
+constexpr float kSkidWidth = 0.24f;     // m, about a tire's tread
+constexpr float kSkidStep = 0.3f;       // m between segment ends
+constexpr float kSkidBreak = 4.0f;      // m: a longer jump (a reset car) starts a new mark
+constexpr float kSkidLift = 0.025f;     // m above the road, under the car's shadow precision
 constexpr float kPuffsPerMetre = 1.2f;  // smoke per metre of sliding patch
 
 void setLayout(GLuint vao, GLuint vbo, GLuint ibo, GLsizeiptr bytes, GLenum usage) {
@@ -64,8 +64,8 @@ bool TireEffects::init(std::string& error) {
   glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(kSkidQuads - 1) * 4 * 28, sizeof(primer),
                   primer);
   glBindBuffer(GL_ARRAY_BUFFER, smokeVbo_);
-  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(kSmokeQuads - 1) * 4 * 28,
-                  sizeof(primer), primer);
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(kSmokeQuads - 1) * 4 * 28, sizeof(primer),
+                  primer);
   if (glGetError() != GL_NO_ERROR) {
     error = "cannot make the skid mark and smoke buffers";
     return false;
@@ -94,8 +94,7 @@ float TireEffects::random() {
   return static_cast<float>(seed_ >> 8) / 16777216.0f;
 }
 
-void TireEffects::addSegment(int trail, Vec3 a, Vec3 ra, Vec3 b, Vec3 rb, Vec3 lift,
-                             float alpha) {
+void TireEffects::addSegment(int trail, Vec3 a, Vec3 ra, Vec3 b, Vec3 rb, Vec3 lift, float alpha) {
   Trail& t = trails_[static_cast<std::size_t>(trail)];
   const float half = kSkidWidth * 0.5f;
   const std::uint8_t shade = 20, al = byte(alpha);
@@ -119,8 +118,8 @@ void TireEffects::wheel(int trail, const Sample& s, float dt) {
     return;
   }
   // Darker marks and thicker smoke the harder the tire slides.
-  const float strength = clamp01((s.combinedSlip - 1.0f) * 1.5f + 0.25f) *
-                         clamp01(s.slidingSpeed / 8.0f + 0.2f);
+  const float strength =
+      clamp01((s.combinedSlip - 1.0f) * 1.5f + 0.25f) * clamp01(s.slidingSpeed / 8.0f + 0.2f);
   const Vec3 lift = normalized(s.normal) * kSkidLift;
   if (!t.drawing || length(s.point - t.last) > kSkidBreak) {
     t.drawing = true;
@@ -145,7 +144,8 @@ void TireEffects::spawn(Vec3 at, float strength) {
   int pick = -1;
   for (int k = 0; k < kMaxParticles; ++k) {
     const int i = (cursor_ + k) % kMaxParticles;
-    if (particles_[static_cast<std::size_t>(i)].age >= particles_[static_cast<std::size_t>(i)].life) {
+    if (particles_[static_cast<std::size_t>(i)].age >=
+        particles_[static_cast<std::size_t>(i)].life) {
       pick = i;
       break;
     }
@@ -181,8 +181,8 @@ void TireEffects::update(float dt) {
     Vertex* v = &smokeVertices_[static_cast<std::size_t>(smokeQuads_) * 4];
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (int c = 0; c < 4; ++c)
-      v[c] = {p.pos.x, p.pos.y, p.pos.z, corners[c][0], corners[c][1], size, shade, shade, shade,
-              a};
+      v[c] = {p.pos.x, p.pos.y, p.pos.z, corners[c][0], corners[c][1],
+              size,    shade,   shade,   shade,         a};
     ++smokeQuads_;
   }
   if (smokeQuads_ == 0) return;
@@ -194,9 +194,9 @@ void TireEffects::update(float dt) {
 
 namespace {
 void drawQuads(int first, int count) {
-  glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT,
-                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * 6 *
-                                         sizeof(unsigned int)));
+  glDrawElements(
+      GL_TRIANGLES, count * 6, GL_UNSIGNED_INT,
+      reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * 6 * sizeof(unsigned int)));
 }
 }  // namespace
 

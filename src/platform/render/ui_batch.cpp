@@ -69,8 +69,9 @@ void UiBatch::quad(float x0, float y0, float x1, float y1, float u0, float v0, f
     return;
   }
   // A plain panel reads no texture, so it joins whatever batch is open.
-  const bool joins = batchCount_ > 0 && (mode == kModePlain ||
-                                         batches_[static_cast<std::size_t>(batchCount_ - 1)].texture == texture);
+  const bool joins =
+      batchCount_ > 0 && (mode == kModePlain ||
+                          batches_[static_cast<std::size_t>(batchCount_ - 1)].texture == texture);
   if (!joins) {
     if (batchCount_ == kMaxBatches) {
       ++dropped_;

@@ -55,8 +55,8 @@ class UiBatch {
     GLuint texture;
     int first, count;
   };
-  void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-            Color c, int mode, GLuint texture);
+  void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c,
+            int mode, GLuint texture);
 
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
   GLint screenLoc_ = -1, texLoc_ = -1;
