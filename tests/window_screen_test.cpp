@@ -3,6 +3,8 @@
 // camera; sounds play through SDL's dummy audio driver.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <SDL.h>
 
 #include <cmath>
@@ -205,6 +207,34 @@ TEST_F(Screen, WindowHasAnEsThreeContextAndSwitchesToFullscreen) {
   EXPECT_FALSE(input.fullscreenToggled());
   window.toggleFullscreen();
   EXPECT_EQ(window.isFullscreen(), before);
+}
+
+TEST_F(Screen, TabAndEnterChooseAndPressButtonsWithoutAPointer) {
+  SceneObject counters = b.object("Counters");
+  Counter& first = b.script<Counter>(counters);
+  SceneObject other = b.object("Other");
+  Counter& second = b.script<Counter>(other);
+  const OpDesc* hit = registry.find("Counter")->op("hit");
+  for (auto [name, target, y] : {std::tuple{"One", counters, 40.0f}, {"Two", other, 160.0f}}) {
+    SceneObject o = b.object(name);
+    rect(o, {40, y}, {200, 100});
+    auto& button = rt.graph().addComponent<UIButton>(o);
+    button.target = target;
+    button.script = "Counter";
+    button.op = hit;
+  }
+  b.commit(1);
+  frame();
+  for (int i = 0; i < 2; ++i) {  // Tab, Tab: onto the second button
+    keyEvent(true, SDL_SCANCODE_TAB);
+    keyEvent(false, SDL_SCANCODE_TAB);
+  }
+  keyEvent(true, SDL_SCANCODE_RETURN);
+  keyEvent(false, SDL_SCANCODE_RETURN);
+  frame();
+  EXPECT_EQ(first.hits, 0);
+  EXPECT_EQ(second.hits, 1);
+  EXPECT_TRUE(rt.graph().find("Two").get<UIButton>()->focused);
 }
 
 TEST_F(Screen, ClickAndTapPressTheTopmostButtonUnderThem) {

@@ -8,6 +8,7 @@
 #include "core/component.h"
 #include "core/gui.h"
 #include "core/material_library.h"
+#include "core/scene_graph.h"
 #include "core/script_registry.h"
 
 namespace drift {
@@ -50,9 +51,26 @@ class UIButton final : public Component {
   const OpDesc* op = nullptr;
   std::int32_t arg = 0;
   bool interactable = true;
+  bool focused = false;  // chosen by keyboard or pad (ButtonFocus); drawn highlighted
 
   // Calls the operation; false when the target, its script or the operation is missing.
   bool press() const;
+};
+
+// Choosing buttons without a pointer: Tab or the pad's d-pad moves the focus through the shown,
+// interactable buttons in scene order, Enter or the pad's A presses the focused one.
+class ButtonFocus {
+ public:
+  // One step forward (+1) or back (-1), wrapping; from no focus the first step lands on the
+  // first (or last) button.
+  void move(const SceneGraph& graph, int step);
+  // Presses the focused button if it is still shown; false when nothing is focused.
+  bool press();
+  SceneObject focused() const { return focused_; }
+
+ private:
+  void set(SceneObject o);
+  SceneObject focused_;
 };
 
 // An on-screen driving control: held by a touch (or the mouse) inside its object's UIRect, it

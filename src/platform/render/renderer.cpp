@@ -715,6 +715,8 @@ void Renderer::State::drawUi(Runtime& rt) {
       ui.rect(r, {0.10f, 0.12f, 0.16f, 0.55f});
       ui.frame(r, std::fmax(1.0f, 2 * scale), {1, 1, 1, 0.6f});
     }
+    if (const UIButton* button = o.get<UIButton>(); button && button->focused)
+      ui.frame(r, std::fmax(2.0f, 4 * scale), {1.0f, 0.85f, 0.2f, 1});  // chosen by key or pad
     if (const TextLabel* label = o.get<TextLabel>()) {
       const HAlign align = label->align == TextLabel::Align::Left    ? HAlign::Left
                            : label->align == TextLabel::Align::Right ? HAlign::Right

@@ -206,6 +206,13 @@ void PlatformInput::key(Runtime& rt, const SDL_KeyboardEvent& k, bool down) {
       fullscreen_ = true;
       if (window_) window_->toggleFullscreen();
       break;
+    case SDLK_TAB:
+      focus_.move(rt.graph(), (k.keysym.mod & KMOD_SHIFT) ? -1 : 1);
+      break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      focus_.press();
+      break;
     default:
       break;
   }
@@ -336,6 +343,15 @@ void PlatformInput::handle(const SDL_Event& e, Runtime& rt) {
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
           e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
         for (int i = 0; i < padCount_; ++i) back_ = back_ || pads_[i].id == e.cbutton.which;
+      } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_DOWN ||
+                 e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
+        focus_.move(rt.graph(), 1);
+      } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_UP ||
+                 e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) {
+        focus_.move(rt.graph(), -1);
+      } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
+        // A is also the handbrake; it presses a button only when one is focused.
+        focus_.press();
       }
       break;
     default:

@@ -25,6 +25,7 @@
 #include "core/frame_stage.h"
 #include "core/input_source.h"
 #include "core/scene_object.h"
+#include "core/ui.h"
 
 namespace drift {
 
@@ -63,6 +64,7 @@ class PlatformInput final : public FrameStage {
   bool fullscreenToggled() const { return fullscreen_; }
 
   int padCount() const { return padCount_; }
+  const ButtonFocus& focus() const { return focus_; }
   bool gamepadsAvailable() const { return padsInit_; }
 
  private:
@@ -107,6 +109,7 @@ class PlatformInput final : public FrameStage {
   float mouseDx_ = 0, mouseDy_ = 0, wheel_ = 0;
   bool dragQueued_ = false;
   bool quit_ = false, paused_ = false, back_ = false, frameTime_ = false, fullscreen_ = false;
+  ButtonFocus focus_;  // buttons chosen by keyboard or pad
 
   // What the platform last wrote, so that it writes only changes.
   static constexpr int kAxes = 5;
