@@ -19,9 +19,9 @@ def main():
     for i in range(20):
         textures[f"BodyFactory{i}"] = {"color": hsv(i / 20.0, 0.75, 0.85)}
         textures[f"RimFactory{i}"] = {"color": hsv(i / 20.0 + 0.5, 0.15, 0.75)}
-    for k in range(27):
-        textures[f"BodyPaint{k}"] = {"color": hsv(k / 27.0, 0.9, 0.95)}
-        textures[f"RimPaint{k}"] = {"color": hsv(k / 27.0, 0.4, 0.6 + 0.4 * (k % 2))}
+    for k in range(27):  # images from tools/make_paints.py
+        textures[f"BodyPaint{k}"] = {"file": f"textures/paint/body{k}.png"}
+        textures[f"RimPaint{k}"] = {"file": f"textures/paint/rim{k}.png"}
     textures["MiniMapTexture"] = {"renderTarget": [256, 256]}
     textures["GarageViewTexture"] = {"renderTarget": [320, 200]}
     for i in range(20):
