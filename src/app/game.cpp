@@ -59,17 +59,27 @@ class RunEnd {
   double endedAt() const { return endedAt_; }
 
  private:
-  bool shown() const {
-    for (const auto& s : rt_.scripts()) {
-      if (auto* lap = dynamic_cast<const lapsystem*>(s.get()); lap && lap->FinishObj.activeSelf())
-        return true;
-      if (auto* sure = dynamic_cast<const sureManager*>(s.get());
-          sure && sure->finalPanel.activeSelf())
-        return true;
+  bool shown() {
+    // The scripts to watch are looked up once a scene; their panels are set when they start.
+    if (serial_ != rt_.sceneSerial()) {
+      serial_ = rt_.sceneSerial();
+      laps_.clear();
+      countdowns_.clear();
+      for (const auto& s : rt_.scripts()) {
+        if (auto* lap = dynamic_cast<const lapsystem*>(s.get())) laps_.push_back(lap);
+        if (auto* sure = dynamic_cast<const sureManager*>(s.get())) countdowns_.push_back(sure);
+      }
     }
+    for (const lapsystem* lap : laps_)
+      if (lap->FinishObj.activeSelf()) return true;
+    for (const sureManager* sure : countdowns_)
+      if (sure->finalPanel.activeSelf()) return true;
     return false;
   }
   Runtime& rt_;
+  std::uint64_t serial_ = 0;
+  std::vector<const lapsystem*> laps_;
+  std::vector<const sureManager*> countdowns_;
   double endedAt_ = -1;
 };
 

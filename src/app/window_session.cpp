@@ -47,7 +47,6 @@ struct WindowSession::State {
   PlatformAudio audio;
   std::unique_ptr<SoundAfterRender> sound;  // sounds of the frame, before its objects leave
   LocalAdService* ads = nullptr;
-  VehiclePackage* vehicles = nullptr;
   std::uint64_t lastFrame = 0;
   double firstFrameMs = -1;
   bool quit = false;
@@ -86,7 +85,6 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   std::string audioError;
   if (!s.audio.open(assetDir(), audioError)) SDL_Log("drift: no sound: %s", audioError.c_str());
   s.ads = &ads;
-  s.vehicles = &vehicles;
   s.lastFrame = SDL_GetPerformanceCounter();
   return true;
 }
@@ -140,7 +138,8 @@ bool WindowSession::screenshot(const std::string& png, std::string& error) const
 double WindowSession::firstFrameMs() const { return s_->firstFrameMs; }
 
 double msSinceStart() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gProcessStart).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gProcessStart)
+      .count();
 }
 
 }  // namespace drift

@@ -110,14 +110,14 @@ void Runtime::frame(float dt) {
   // 5. tick.
   for (std::size_t i = 0, n = scripts_.size(); i < n; ++i) {
     SceneScript& s = *scripts_[i];
-    if (s.live_ && s.started_ && !graph_.pendingDestroy(s.object_.index())) s.tick();
+    if (receivesHooks(s)) s.tick();
   }
   // 6. Delayed steps.
   resumeDueSteps();
   // 7. lateTick.
   for (std::size_t i = 0, n = scripts_.size(); i < n; ++i) {
     SceneScript& s = *scripts_[i];
-    if (s.live_ && s.started_ && !graph_.pendingDestroy(s.object_.index())) s.lateTick();
+    if (receivesHooks(s)) s.lateTick();
   }
   // 8. Render and GUI.
   if (renderStage_)
@@ -126,6 +126,10 @@ void Runtime::frame(float dt) {
     runGuiPass();
   // 9. End of frame.
   endOfFrame();
+}
+
+bool Runtime::receivesHooks(const SceneScript& s) const {
+  return s.live_ && s.started_ && !graph_.pendingDestroy(s.object_.index());
 }
 
 void Runtime::dispatchBodyEntered(SceneObject object, Collider other) {
@@ -149,7 +153,7 @@ void Runtime::runGuiPass() {
     gui_.setEvent(e);
     for (std::size_t i = 0, n = scripts_.size(); i < n; ++i) {
       SceneScript& s = *scripts_[i];
-      if (s.live_ && s.started_ && !graph_.pendingDestroy(s.object_.index())) s.drawGui();
+      if (receivesHooks(s)) s.drawGui();
     }
   };
   pass(GuiEventType::Layout);

@@ -116,6 +116,8 @@ class Runtime final : public SceneLoader, private SceneGraph::Observer {
   };
 
   void activationChanged(std::uint32_t index) override;
+  // Live, started and not on its way out: the script gets tick, lateTick and drawGui.
+  bool receivesHooks(const SceneScript& s) const;
   void resume(SceneScript& owner, DelayedStep::Handle h);
   void resumeDueSteps();
   void forgetSteps(const SceneScript& owner);

@@ -117,7 +117,6 @@ float Autopilot::maxCurvatureAhead(float metres) const {
 DriveControls Autopilot::update(const AutopilotCar& car, float h) {
   DriveControls out;
   if (!hasPath()) return out;
-  const std::size_t before = progress_;
   progress_ = nearestAhead(car.position);
   // Progress counts forward round the ring; a step back or a wrap to the start is not progress.
   const std::size_t n = path_.size();
@@ -128,7 +127,6 @@ DriveControls Autopilot::update(const AutopilotCar& car, float h) {
   } else {
     sinceProgress_ += h;
   }
-  (void)before;
   located_ = true;
   flippedTime_ = car.up.y < 0.5f ? flippedTime_ + h : 0;
   if (flippedTime_ > settings_.flippedSeconds || sinceProgress_ > settings_.noProgressSeconds)
