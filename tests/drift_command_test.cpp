@@ -104,6 +104,7 @@ TEST(DriftCommandTest, TimelineCallsOperationsAndRejectsBadLines) {
       {R"({"frame": 1, "call": {"object": "Nobody", "script": "sureManager", "op": "GoBack"}})",
        "Nobody"},
       {R"({"frame": 1, "jump": true})", "expected"},
+      {R"({"frame": 1, "back": false})", "back"},
       {"{\"frame\": 4, \"axes\": {\"Horizontal\": 1}}\n{\"frame\": 3, \"axes\": {\"Horizontal\": "
        "0}}",
        "goes back"},

@@ -64,6 +64,23 @@ TEST_F(GameFlow, GarageToTrackToFinishAndBackShowsTheNewBest) {
   EXPECT_EQ(r["ads"][1]["state"], "closed");
 }
 
+TEST_F(GameFlow, BackClosesTheAdOnTopFirstThenLeavesForTheGarage) {
+  // The track choice shows an interstitial as soon as it loads.
+  json r = run("--scene 0 --frames 60", R"({"frame": 5, "press": "DriveButton"}
+{"frame": 40, "back": true}
+)");
+  EXPECT_EQ(r["scene"], 1);
+  ASSERT_GE(r["ads"].size(), 2u);
+  EXPECT_EQ(r["ads"][1]["state"], "closed");
+  json left = run("--scene 0 --frames 60", R"({"frame": 5, "press": "DriveButton"}
+{"frame": 40, "back": true}
+{"frame": 45, "back": true}
+)");
+  EXPECT_EQ(left["scene"], 0);
+  json garage = run("--scene 0 --frames 10", R"({"frame": 2, "back": true})");
+  EXPECT_EQ(garage["scene"], 0);
+}
+
 TEST_F(GameFlow, CountdownRunsOutAndTheTimeUpPanelLeadsBack) {
   json ended = run("--scene 3 --frames 10790", "");
   EXPECT_EQ(object(ended, "TimeUp")["active"], true);

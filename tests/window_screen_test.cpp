@@ -316,6 +316,57 @@ TEST_F(Screen, ClickAndTapPressTheTopmostButtonUnderThem) {
   EXPECT_EQ(front.hits, 0);
 }
 
+// Presses are kept for a recording; while a replay plays the player only handles the window.
+TEST_F(Screen, PressesAreListedAndAPassivePlatformFollowsTheWindowOnly) {
+  SceneObject counters = b.object("Counters");
+  Counter& counter = b.script<Counter>(counters);
+  SceneObject button = b.object("Button");
+  rect(button, {40, 40}, {200, 100});
+  auto& ui = rt.graph().addComponent<UIButton>(button);
+  ui.target = counters;
+  ui.script = "Counter";
+  ui.op = registry.find("Counter")->op("hit");
+  b.commit(1);
+  frame();
+  const Vec2 on = centre(screenRect(button));
+  mouseButton(true, on);
+  mouseButton(false, on);
+  frame();
+  keyEvent(true, SDL_SCANCODE_TAB);
+  keyEvent(true, SDL_SCANCODE_RETURN);
+  frame();
+  EXPECT_EQ(counter.hits, 2);
+  ASSERT_EQ(input.pressCount(), 2);
+  EXPECT_EQ(input.pressed(0), button);
+  EXPECT_EQ(input.pressed(1), button);
+  input.clearPresses();
+  EXPECT_EQ(input.pressCount(), 0);
+  keyEvent(false, SDL_SCANCODE_TAB);
+  keyEvent(false, SDL_SCANCODE_RETURN);
+  frame();
+
+  input.setPassive(true);
+  keyEvent(true, SDL_SCANCODE_UP);
+  keyEvent(true, SDL_SCANCODE_ESCAPE);
+  keyEvent(true, SDL_SCANCODE_F3);
+  mouseButton(true, on);
+  mouseButton(false, on);
+  frame();
+  EXPECT_EQ(counter.hits, 2);
+  EXPECT_EQ(input.pressCount(), 0);
+  EXPECT_FALSE(rt.input().key("up"));
+  EXPECT_EQ(rt.input().drive.throttle, 0.0f);
+  EXPECT_EQ(rt.input().touchCount(), 0);
+  EXPECT_FALSE(input.backRequested());
+  EXPECT_TRUE(input.frameTimeToggled());
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  frame();
+  EXPECT_TRUE(input.paused());
+  windowEvent(SDL_WINDOWEVENT_CLOSE);
+  frame();
+  EXPECT_TRUE(input.quitRequested());
+}
+
 // The same drag by a finger and by the held left mouse button: touch 0, bottom-left pixels.
 TEST_F(Screen, DragIsTouchZeroInBottomLeftPixels) {
   b.commit(1);

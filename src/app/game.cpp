@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/input_recorder.h"
 #include "app/report.h"
 #include "app/script_catalog.h"
 #include "app/window_session.h"
@@ -113,7 +114,8 @@ int checkAll(SceneFileSource& source, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
+int runDrift(const Options& o, std::ostream& out, std::ostream& err,
+             const std::function<void(long long frame)>& beforeFrame) {
   if (o.help) {
     out << usageText();
     return kExitDone;
@@ -220,6 +222,9 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
   }
 
   std::FILE* record = nullptr;
+  InputRecorder recorder;
+  std::vector<const TimelineEvent*> actions;
+  std::vector<TimelineEvent> frameEvents;
   if (!o.record.empty()) {
     record = std::fopen(o.record.c_str(), "w");
     if (!record) {
@@ -255,6 +260,7 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
   for (long long f = 0; frames < 0 || f < frames; ++f) {
     const float recorded = o.replay.empty() ? 0.0f : timeline.stepOf(f);
     float dt = recorded > 0 ? recorded : o.dt;
+    if (beforeFrame) beforeFrame(f);
     if (window) dt = window->nextStep(rt, recorded > 0 || fixedSteps ? dt : 0.0f);
     rt.frame(dt);
     if (window) {
@@ -267,16 +273,15 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err) {
       return kExitBadData;
     }
     if (record) {
-      TimelineEvent step{};
-      step.kind = TimelineEvent::Kind::Step;
-      step.frame = f;
-      step.dt = dt;
-      std::fprintf(record, "%s\n", timelineLine(step).c_str());
-      for (const TimelineEvent* e : timeline.appliedThisFrame()) {
-        TimelineEvent copy = *e;
-        copy.frame = f;
-        std::fprintf(record, "%s\n", timelineLine(copy).c_str());
-      }
+      // The player's actions came before the timeline's in the input step.
+      actions.clear();
+      if (window)
+        for (const TimelineEvent& e : window->playerActions()) actions.push_back(&e);
+      for (const TimelineEvent* e : timeline.appliedThisFrame()) actions.push_back(e);
+      frameEvents.clear();
+      recorder.frame(f, dt, rt.input(), actions, frameEvents);
+      for (const TimelineEvent& e : frameEvents)
+        std::fprintf(record, "%s\n", timelineLine(e).c_str());
     }
     std::string saveError;
     if (!storeFile.saveIfDirty(store, &saveError) && !saveReported) {

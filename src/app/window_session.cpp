@@ -9,6 +9,7 @@
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
 #include "platform/render/renderer.h"
+#include "platform/scenefile/input_timeline.h"
 #include "platform/window/platform_audio.h"
 #include "platform/window/platform_input.h"
 #include "platform/window/window.h"
@@ -18,32 +19,21 @@ namespace drift {
 
 namespace {
 
-// The window's input first, then the timeline, whose values hold until the player moves.
-class InputStages final : public FrameStage {
- public:
-  InputStages(FrameStage& platform, FrameStage* timeline)
-      : platform_(platform), timeline_(timeline) {}
-  void run(Runtime& rt) override {
-    platform_.run(rt);
-    if (timeline_) timeline_->run(rt);
-  }
-
- private:
-  FrameStage& platform_;
-  FrameStage* timeline_;
-};
-
 constexpr float kMaxStep = 0.1f;
 
 const auto gProcessStart = std::chrono::steady_clock::now();  // as the program's statics start
 
 }  // namespace
 
-struct WindowSession::State {
+// The input step: the window's input first, then the timeline, whose values hold until the
+// player moves.
+struct WindowSession::State final : FrameStage {
   Window window;
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<PlatformInput> input;
-  std::unique_ptr<InputStages> stages;
+  InputTimeline* timeline = nullptr;
+  bool recording = false;
+  std::vector<TimelineEvent> actions;
   PlatformAudio audio;
   std::unique_ptr<SoundAfterRender> sound;  // sounds of the frame, before its objects leave
   LocalAdService* ads = nullptr;
@@ -51,10 +41,50 @@ struct WindowSession::State {
   double firstFrameMs = -1;
   bool quit = false;
 
-  ~State() {
+  ~State() override {
     if (renderer) renderer->shutdown();
   }
+  void run(Runtime& rt) override;
+  void followPlayer(Runtime& rt);
+  void act(TimelineEvent::Kind kind, std::string object = {}, std::string adAction = {});
 };
+
+void WindowSession::State::run(Runtime& rt) {
+  actions.clear();
+  input->run(rt);
+  if (!input->passive()) followPlayer(rt);
+  if (timeline) timeline->run(rt);
+}
+
+void WindowSession::State::act(TimelineEvent::Kind kind, std::string object, std::string adAction) {
+  if (!recording) return;
+  TimelineEvent e{};
+  e.kind = kind;
+  e.object = std::move(object);
+  e.adAction = std::move(adAction);
+  actions.push_back(std::move(e));
+}
+
+void WindowSession::State::followPlayer(Runtime& rt) {
+  for (int i = 0; i < input->pressCount(); ++i)
+    act(TimelineEvent::Kind::Press, std::string(input->pressed(i).name()));
+  input->clearPresses();
+  // A full-screen ad takes the first tap on its close box, and the back key, for itself.
+  if (auto close = renderer->adCloseRect()) {
+    const float h = static_cast<float>(renderer->height());
+    for (int i = 0; i < rt.input().touchCount(); ++i) {
+      const TouchSample t = rt.input().touch(i);
+      const float x = t.position.x, y = h - t.position.y;
+      if (t.phase == TouchPhase::Began && x >= close->x && x <= close->x + close->width &&
+          y >= close->y && y <= close->y + close->height && ads->closeShown())
+        act(TimelineEvent::Kind::Ad, {}, "close");
+    }
+  }
+  if (input->backRequested()) {
+    pressBack(rt);
+    act(TimelineEvent::Kind::Back);
+  }
+}
 
 WindowSession::WindowSession() : s_(std::make_unique<State>()) {}
 WindowSession::~WindowSession() {
@@ -63,7 +93,7 @@ WindowSession::~WindowSession() {
 }
 
 bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
-                         VehiclePackage& vehicles, FrameStage* timeline, std::string& error,
+                         VehiclePackage& vehicles, InputTimeline* timeline, std::string& error,
                          bool& noDisplay) {
   State& s = *s_;
   noDisplay = false;
@@ -77,8 +107,11 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   s.renderer->setAds(&ads);
   s.renderer->setVehicles(&vehicles);
   s.input = std::make_unique<PlatformInput>(&s.window);
-  s.stages = std::make_unique<InputStages>(*s.input, timeline);
-  rt.setInputStage(s.stages.get());
+  s.input->setPassive(!o.replay.empty());
+  s.timeline = timeline;
+  if (timeline && o.replay.empty()) timeline->setAfterPlatform(true);
+  s.recording = !o.record.empty();
+  rt.setInputStage(&s);
   s.sound = std::make_unique<SoundAfterRender>(s.audio, s.renderer.get(), &vehicles);
   rt.setRenderStage(s.sound.get());
   rt.gui().setScreenSize(s.window.drawableWidth(), s.window.drawableHeight());
@@ -107,29 +140,17 @@ float WindowSession::nextStep(Runtime& rt, float fixedStep) {
   return fixedStep > 0 ? fixedStep : std::min(real, kMaxStep);
 }
 
-void WindowSession::finishFrame(Runtime& rt) {
+void WindowSession::finishFrame(Runtime& /*rt*/) {
   State& s = *s_;
   s.window.swap();
   if (s.firstFrameMs < 0) s.firstFrameMs = msSinceStart();
   if (s.input->frameTimeToggled()) s.renderer->toggleFrameTimeOverlay();
-  // A full-screen ad takes the first tap on its close box, and the back key, for itself.
-  if (auto close = s.renderer->adCloseRect()) {
-    const float h = static_cast<float>(s.renderer->height());
-    for (int i = 0; i < rt.input().touchCount(); ++i) {
-      const TouchSample t = rt.input().touch(i);
-      const float x = t.position.x, y = h - t.position.y;
-      if (t.phase == TouchPhase::Began && x >= close->x && x <= close->x + close->width &&
-          y >= close->y && y <= close->y + close->height)
-        s.ads->closeShown();
-    }
-    if (s.input->backRequested()) s.ads->closeShown();
-  } else if (s.input->backRequested() && rt.activeBuildIndex() != 0) {
-    rt.load(0);  // the back key leaves any scene for the garage
-  }
   s.quit = s.input->quitRequested();
 }
 
 bool WindowSession::quitRequested() const { return s_->quit; }
+
+const std::vector<TimelineEvent>& WindowSession::playerActions() const { return s_->actions; }
 
 bool WindowSession::screenshot(const std::string& png, std::string& error) const {
   return s_->renderer->screenshot(png, error);

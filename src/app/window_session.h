@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "core/frame_stage.h"
 
 namespace drift {
 
+class InputTimeline;
 class LocalAdService;
 class Runtime;
 class VehiclePackage;
+struct TimelineEvent;
 
 // Milliseconds since the program started (its static data was set up).
 double msSinceStart();
@@ -24,17 +27,21 @@ class WindowSession {
   ~WindowSession();
 
   // False with `error` set when there is no display, no GL ES 3.0 context or the renderer's
-  // assets are missing; `noDisplay` tells the first apart.
+  // assets are missing; `noDisplay` tells the first apart. A replay's timeline alone drives the
+  // run; an --input timeline plays beside the player.
   bool open(const Options& options, Runtime& rt, LocalAdService& ads, VehiclePackage& vehicles,
-            FrameStage* timeline, std::string& error, bool& noDisplay);
+            InputTimeline* timeline, std::string& error, bool& noDisplay);
 
   // The step of the next frame: `fixedStep` when above 0 (screenshots and replays stay exact),
   // otherwise the real time since the last frame, capped at 0.1 s. While the window lacks focus
   // it waits here, and the game clock does not move.
   float nextStep(Runtime& rt, float fixedStep);
-  // After the frame: show it, play its sounds, follow the window keys and the ad on screen.
+  // After the frame: show it and follow the window keys.
   void finishFrame(Runtime& rt);
   bool quitRequested() const;
+  // With --record: what the player did at this frame's input step that acts once (button
+  // presses, the ad's close box, the back key), as timeline events.
+  const std::vector<TimelineEvent>& playerActions() const;
 
   bool screenshot(const std::string& png, std::string& error) const;
   // Milliseconds from the program's start to the first frame shown.

@@ -53,12 +53,20 @@ class InputSource {
   bool key(std::string_view name) const;
   bool setKey(std::string_view name, bool down);
 
+  // The set axes and the held keys, for a recording of the run.
+  int axisCount() const { return axisCount_; }
+  std::string_view axisName(int i) const { return axes_[i].name.view(); }
+  float axisValue(int i) const { return axes_[i].value; }
+  int keyCount() const { return keyCount_; }
+  std::string_view keyName(int i) const { return keys_[i].view(); }
+
  private:
   struct Name {
     std::array<char, 24> text{};
     std::uint8_t size = 0;
     bool equals(std::string_view s) const;
     bool assign(std::string_view s);
+    std::string_view view() const { return {text.data(), size}; }
   };
   struct Axis {
     Name name;

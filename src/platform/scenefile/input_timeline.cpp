@@ -63,7 +63,9 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
         j["frame"].get<long long>() < 0)
       return fail("expected {\"frame\": N, ...} with N a whole number from 0");
     if (j.size() != 2)
-      return fail("expected \"frame\" and exactly one of call, axes, touches, drive, keys");
+      return fail(
+          "expected \"frame\" and exactly one of call, press, ad, back, axes, touches, drive, "
+          "keys, start, step");
     TimelineEvent e{};
     e.frame = j["frame"].get<long long>();
     e.line = lineNo;
@@ -167,6 +169,9 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
       if (!j["ad"].is_string() || (j["ad"] != "close" && j["ad"] != "watch"))
         return fail("ad: expected \"close\" or \"watch\" (the full-screen ad on top)");
       e.adAction = j["ad"].get<std::string>();
+    } else if (j.contains("back")) {
+      e.kind = TimelineEvent::Kind::Back;
+      if (j["back"] != true) return fail("back: expected true (the back key)");
     } else if (j.contains("start")) {
       e.kind = TimelineEvent::Kind::Start;
       const json& st = j["start"];
@@ -189,16 +194,22 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
       steps_.resize(static_cast<std::size_t>(e.frame), 0.0f);
       steps_.push_back(e.dt);
     } else {
-      return fail("expected one of call, press, ad, axes, touches, drive, keys, start, step");
+      return fail("expected one of call, press, ad, back, axes, touches, drive, keys, start, step");
     }
     events_.push_back(std::move(e));
   }
   return true;
 }
 
+void pressBack(Runtime& rt) {
+  auto* ads = dynamic_cast<LocalAdService*>(rt.ads());
+  if (ads && ads->closeShown()) return;
+  if (rt.activeBuildIndex() != 0) rt.load(0);
+}
+
 void InputTimeline::run(Runtime& rt) {
   InputSource& in = rt.input();
-  in.clearTouches();  // touches last one frame only
+  if (!afterPlatform_) in.clearTouches();  // touches last one frame only
   applied_.clear();
   const long long frame = rt.clock().frameCount();
   for (; next_ < events_.size() && events_[next_].frame <= frame && error_.empty(); ++next_) {
@@ -244,6 +255,9 @@ void InputTimeline::run(Runtime& rt) {
           if (e.adAction == "watch") ads->watchToEnd();
           ads->closeShown();
         }
+        break;
+      case TimelineEvent::Kind::Back:
+        pressBack(rt);
         break;
       case TimelineEvent::Kind::Axes:
         for (const auto& [n, v] : e.axes) in.setAxis(n, v);
@@ -316,6 +330,9 @@ std::string timelineLine(const TimelineEvent& e) {
       break;
     case TimelineEvent::Kind::Ad:
       j["ad"] = e.adAction;
+      break;
+    case TimelineEvent::Kind::Back:
+      j["back"] = true;
       break;
     case TimelineEvent::Kind::Start:
       j["start"] = {{"scene", e.scene}, {"autopilot", e.autopilot}};

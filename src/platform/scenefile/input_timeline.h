@@ -13,7 +13,7 @@ namespace drift {
 
 struct TimelineEvent {
   // Start and Step appear in recordings: how the run began, and each frame's time step.
-  enum class Kind { Call, Axes, Touches, Drive, Keys, Press, Ad, Start, Step };
+  enum class Kind { Call, Axes, Touches, Drive, Keys, Press, Ad, Back, Start, Step };
   Kind kind;
   long long frame;
   int line;  // 1-based, for messages
@@ -41,6 +41,10 @@ struct TimelineEvent {
 // One event as a line of the timeline format, without the line break.
 std::string timelineLine(const TimelineEvent& e);
 
+// The back key (Escape, the system's back, B on a pad): it closes the full-screen ad on top, or
+// else leaves the scene for the garage.
+void pressBack(Runtime& rt);
+
 class InputTimeline final : public FrameStage {
  public:
   // Parses the file; false with `error` naming the file and line on bad data.
@@ -52,6 +56,9 @@ class InputTimeline final : public FrameStage {
   // is kept in error() and the caller stops the run.
   void run(Runtime& runtime) override;
   const std::string& error() const { return error_; }
+  // Behind the window's own input, which renews the frame's touches: the timeline adds its
+  // touches to the player's instead of replacing them.
+  void setAfterPlatform(bool after) { afterPlatform_ = after; }
   const std::vector<TimelineEvent>& events() const { return events_; }
 
   // A recording's start line, if it has one, and the time step of a frame (0 when none is
@@ -68,6 +75,7 @@ class InputTimeline final : public FrameStage {
   const ScriptRegistry* registry_ = nullptr;
   std::vector<TimelineEvent> events_;
   std::size_t next_ = 0;
+  bool afterPlatform_ = false;
   std::string error_;
   std::vector<const TimelineEvent*> applied_;
   std::vector<float> steps_;  // by frame

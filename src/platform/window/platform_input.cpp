@@ -91,7 +91,7 @@ void PlatformInput::run(Runtime& rt) {
   beginFrame(rt);
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e, rt);
-  endFrame(rt);
+  if (!passive_) endFrame(rt);
 }
 
 void PlatformInput::beginFrame(Runtime& rt) {
@@ -167,11 +167,17 @@ void PlatformInput::pointerUp(Runtime& rt, Pointer& p, Vec2 at, bool cancelled) 
   if (!cancelled && p.button.present()) {
     const float top = static_cast<float>(rt.gui().screenHeight()) - at.y;
     if (topmostUnder<UIButton>(rt, at.x, top) == p.button) {
-      if (const UIButton* b = p.button.get<UIButton>()) b->press();
+      press(p.button);
     }
   }
   p.button = {};
   rt.queueGuiEvent(GuiEventType::MouseUp);
+}
+
+void PlatformInput::press(SceneObject button) {
+  const UIButton* b = button.get<UIButton>();
+  if (!b || !b->press()) return;
+  if (pressCount_ < kMaxPresses) pressed_[pressCount_++] = button;
 }
 
 void PlatformInput::cancelAll(Runtime& rt) {
@@ -188,6 +194,14 @@ void PlatformInput::cancelAll(Runtime& rt) {
 
 void PlatformInput::key(Runtime& rt, const SDL_KeyboardEvent& k, bool down) {
   if (k.repeat) return;
+  if (passive_) {
+    if (down && k.keysym.sym == SDLK_F3) frameTime_ = true;
+    if (down && k.keysym.sym == SDLK_F11) {
+      fullscreen_ = true;
+      if (window_) window_->toggleFullscreen();
+    }
+    return;
+  }
   const int sc = k.keysym.scancode;
   if (sc > 0 && sc < SDL_NUM_SCANCODES) held_.set(static_cast<std::size_t>(sc), down);
   const KeyName n = keyName(k.keysym.sym);
@@ -211,7 +225,7 @@ void PlatformInput::key(Runtime& rt, const SDL_KeyboardEvent& k, bool down) {
       break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      focus_.press();
+      press(focus_.pressable());
       break;
     default:
       break;
@@ -242,7 +256,7 @@ void PlatformInput::padRemoved(SDL_JoystickID id) {
   }
 }
 
-void PlatformInput::handle(const SDL_Event& e, Runtime& rt) {
+bool PlatformInput::windowEvent(const SDL_Event& e, Runtime& rt) {
   switch (e.type) {
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
@@ -265,6 +279,16 @@ void PlatformInput::handle(const SDL_Event& e, Runtime& rt) {
         paused_ = false;
       }
       break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+void PlatformInput::handle(const SDL_Event& e, Runtime& rt) {
+  if (windowEvent(e, rt)) return;
+  if (passive_ && e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return;
+  switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       key(rt, e.key, e.type == SDL_KEYDOWN);
@@ -351,7 +375,7 @@ void PlatformInput::handle(const SDL_Event& e, Runtime& rt) {
         focus_.move(rt.graph(), -1);
       } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
         // A is also the handbrake; it presses a button only when one is focused.
-        focus_.press();
+        press(focus_.pressable());
       }
       break;
     default:

@@ -16,6 +16,9 @@
 //
 // A touch that begins on an on-screen drive control belongs to that control and is not
 // reported as a touch of the scene: holding the throttle must not turn or zoom the camera.
+//
+// While a recording replays, the platform is passive: it follows the window (quit, focus, F3,
+// F11) and writes nothing into the runtime, so the player cannot change the replayed run.
 #include <SDL.h>
 
 #include <array>
@@ -63,6 +66,17 @@ class PlatformInput final : public FrameStage {
   // This frame only: F11. The window (if there is one) has already switched.
   bool fullscreenToggled() const { return fullscreen_; }
 
+  // Buttons pressed by tap, click, Enter or the pad's A since the last clearPresses, in order.
+  static constexpr int kMaxPresses = 8;
+  int pressCount() const { return pressCount_; }
+  SceneObject pressed(int i) const {
+    return i >= 0 && i < pressCount_ ? pressed_[i] : SceneObject{};
+  }
+  void clearPresses() { pressCount_ = 0; }
+
+  void setPassive(bool passive) { passive_ = passive; }
+  bool passive() const { return passive_; }
+
   int padCount() const { return padCount_; }
   const ButtonFocus& focus() const { return focus_; }
   bool gamepadsAvailable() const { return padsInit_; }
@@ -97,6 +111,8 @@ class PlatformInput final : public FrameStage {
   void padAdded(int deviceIndex);
   void padRemoved(SDL_JoystickID id);
   void writeAxis(Runtime& rt, int slot, const char* name, float value);
+  bool windowEvent(const SDL_Event& e, Runtime& rt);
+  void press(SceneObject button);
 
   Window* window_;
   bool padsInit_ = false;
@@ -110,6 +126,9 @@ class PlatformInput final : public FrameStage {
   bool dragQueued_ = false;
   bool quit_ = false, paused_ = false, back_ = false, frameTime_ = false, fullscreen_ = false;
   ButtonFocus focus_;  // buttons chosen by keyboard or pad
+  std::array<SceneObject, kMaxPresses> pressed_{};
+  int pressCount_ = 0;
+  bool passive_ = false;
 
   // What the platform last wrote, so that it writes only changes.
   static constexpr int kAxes = 5;

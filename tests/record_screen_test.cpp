@@ -1,0 +1,109 @@
+// A run played by hand in a window, recorded, replays headless to the same report: the player's
+// keys, mouse drags, keyboard presses of buttons and the back key all go into the recording.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/game.h"
+#include "support/run_drift.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libGLX_mesa.so\n";
+}
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
+namespace drift {
+namespace {
+
+void push(SDL_Event e) { SDL_PushEvent(&e); }
+
+void key(bool down, SDL_Scancode sc) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+  push(e);
+}
+
+void tap(SDL_Scancode sc) {
+  key(true, sc);
+  key(false, sc);
+}
+
+void mouse(Uint32 type, int x, int y, int dx = 0) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = dx;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  push(e);
+}
+
+// What the player does, frame by frame: drive with the keys, turn the camera with the mouse,
+// leave for the garage with Escape, and press a button there with Tab and Enter.
+void play(long long f) {
+  if (f == 5) key(true, SDL_SCANCODE_UP);
+  if (f == 60) key(true, SDL_SCANCODE_LEFT);
+  if (f == 90) key(false, SDL_SCANCODE_LEFT);
+  if (f == 100) key(true, SDL_SCANCODE_SPACE);
+  if (f == 110) key(false, SDL_SCANCODE_SPACE);
+  if (f == 120) mouse(SDL_MOUSEBUTTONDOWN, 320, 240);
+  if (f > 120 && f < 150) mouse(SDL_MOUSEMOTION, 320 + 4 * static_cast<int>(f - 120), 240, 4);
+  if (f == 150) mouse(SDL_MOUSEBUTTONUP, 436, 240);
+  if (f == 200) key(false, SDL_SCANCODE_UP);
+  if (f == 220) tap(SDL_SCANCODE_ESCAPE);
+  if (f == 260) {
+    tap(SDL_SCANCODE_TAB);
+    tap(SDL_SCANCODE_TAB);
+    tap(SDL_SCANCODE_RETURN);
+  }
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(RecordedWindowRun, ReplaysHeadlessToTheSameReport) {
+  test::TempDir dir;
+  Options o;
+  o.scene = "5";
+  o.frames = 320;
+  o.width = 640;
+  o.height = 480;
+  o.record = dir.file("run.replay");
+  o.store = dir.file("live-store");
+  o.reportJson = true;
+  std::ostringstream out, err;
+  ASSERT_EQ(runDrift(o, out, err, play), 0) << err.str();
+
+  const std::string recording = slurp(o.record);
+  for (const char* kind :
+       {"\"keys\"", "\"drive\"", "\"axes\"", "\"touches\"", "\"press\"", "\"back\"", "\"step\""})
+    EXPECT_NE(recording.find(kind), std::string::npos) << kind << " is not in the recording";
+  EXPECT_EQ(nlohmann::json::parse(out.str())["scene"], 0) << "Escape leaves the track";
+
+  auto replay = test::runDrift("--headless --report json --replay " + o.record + " --store " +
+                               dir.file("replay-store"));
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(replay.out, out.str());
+}
+
+}  // namespace
+}  // namespace drift
