@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -13,15 +16,30 @@
 #include "app/game.h"
 #include "support/run_drift.h"
 
+// For the sanitizer build: the system's message bus and Mesa's driver keep allocations to the end;
+// they are not ours. The driver is kept loaded (keepGraphicsLoaded) so that the leak checker can
+// still name it at exit.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\nleak:libGLX_mesa.so\n";
+  return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\n"
+         "leak:libgallium\n";
 }
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace drift {
 namespace {
 
 void push(SDL_Event e) { SDL_PushEvent(&e); }
+
+// Pins the graphics libraries the window loaded, so that closing the window does not unload them.
+void keepGraphicsLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        for (const char* lib : {"swrast_dri", "libGLX_mesa", "libLLVM", "libgallium"})
+          if (info->dlpi_name && std::strstr(info->dlpi_name, lib))
+            dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
 void key(bool down, SDL_Scancode sc) {
   SDL_Event e{};
@@ -56,6 +74,7 @@ void mouse(Uint32 type, int x, int y, int dx = 0) {
 // What the player does, frame by frame: drive with the keys, turn the camera with the mouse,
 // leave for the garage with Escape, and press a button there with Tab and Enter.
 void play(long long f) {
+  if (f == 1) keepGraphicsLoaded();
   if (f == 5) key(true, SDL_SCANCODE_UP);
   if (f == 60) key(true, SDL_SCANCODE_LEFT);
   if (f == 90) key(false, SDL_SCANCODE_LEFT);
