@@ -15,6 +15,7 @@
 #include "app/command_line.h"
 #include "app/game.h"
 #include "support/run_drift.h"
+#include "support/sdl_events.h"
 
 // For the sanitizer build: the system's message bus and Mesa's driver keep allocations to the end;
 // they are not ours. The driver is kept loaded (keepGraphicsLoaded) so that the leak checker can
@@ -41,14 +42,7 @@ void keepGraphicsLoaded() {
       nullptr);
 }
 
-void key(bool down, SDL_Scancode sc) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = sc;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-  push(e);
-}
+void key(bool down, SDL_Scancode sc) { test::pushKey(down, sc); }
 
 void tap(SDL_Scancode sc) {
   key(true, sc);

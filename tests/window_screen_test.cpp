@@ -30,6 +30,7 @@
 #include "platform/window/window.h"
 #include "support/allocation_counter.h"
 #include "support/scene_builder.h"
+#include "support/sdl_events.h"
 #include "vehicle/car.h"
 #include "vehicle/car_params.h"
 #include "vehicle/vehicle_package.h"
@@ -137,12 +138,7 @@ class Screen : public ::testing::Test {
     push(e);
   }
   void keyEvent(bool down, SDL_Scancode sc) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    push(e);
+    ASSERT_TRUE(test::pushKey(down, sc)) << SDL_GetError();
   }
   void windowEvent(Uint8 event) {
     SDL_Event e{};
