@@ -48,7 +48,7 @@ struct WindowSession::State {
   std::unique_ptr<SoundAfterRender> sound;  // sounds of the frame, before its objects leave
   LocalAdService* ads = nullptr;
   std::uint64_t lastFrame = 0;
-  double firstFrameMs = -1;
+  WindowSession::Timings timings;
   bool quit = false;
 
   ~State() {
@@ -67,12 +67,16 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
                          bool& noDisplay) {
   State& s = *s_;
   noDisplay = false;
+  // The text faces bake on worker threads while the window and its GL context are made.
+  s.renderer = std::make_unique<Renderer>(assetDir());
+  s.renderer->prepare();
   if (!s.window.open("Drift", o.width, o.height, error)) {
     noDisplay = true;
     return false;
   }
-  s.renderer = std::make_unique<Renderer>(assetDir());
+  s.timings.window = msSinceStart();
   if (!s.renderer->init(error)) return false;
+  s.timings.renderer = msSinceStart();
   s.renderer->setViewport(s.window.drawableWidth(), s.window.drawableHeight());
   s.renderer->setAds(&ads);
   s.renderer->setVehicles(&vehicles);
@@ -110,7 +114,7 @@ float WindowSession::nextStep(Runtime& rt, float fixedStep) {
 void WindowSession::finishFrame(Runtime& rt) {
   State& s = *s_;
   s.window.swap();
-  if (s.firstFrameMs < 0) s.firstFrameMs = msSinceStart();
+  if (s.timings.firstFrame < 0) s.timings.firstFrame = msSinceStart();
   if (s.input->frameTimeToggled()) s.renderer->toggleFrameTimeOverlay();
   // A full-screen ad takes the first tap on its close box, and the back key, for itself.
   if (auto close = s.renderer->adCloseRect()) {
@@ -135,7 +139,7 @@ bool WindowSession::screenshot(const std::string& png, std::string& error) const
   return s_->renderer->screenshot(png, error);
 }
 
-double WindowSession::firstFrameMs() const { return s_->firstFrameMs; }
+WindowSession::Timings WindowSession::timings() const { return s_->timings; }
 
 double msSinceStart() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gProcessStart)
