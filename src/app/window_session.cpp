@@ -86,8 +86,6 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   s.sound = std::make_unique<SoundAfterRender>(s.audio, s.renderer.get(), &vehicles);
   rt.setRenderStage(s.sound.get());
   rt.gui().setScreenSize(s.window.drawableWidth(), s.window.drawableHeight());
-  std::string audioError;
-  if (!s.audio.open(assetDir(), audioError)) SDL_Log("drift: no sound: %s", audioError.c_str());
   s.ads = &ads;
   s.lastFrame = SDL_GetPerformanceCounter();
   return true;
@@ -114,7 +112,13 @@ float WindowSession::nextStep(Runtime& rt, float fixedStep) {
 void WindowSession::finishFrame(Runtime& rt) {
   State& s = *s_;
   s.window.swap();
-  if (s.timings.firstFrame < 0) s.timings.firstFrame = msSinceStart();
+  if (s.timings.firstFrame < 0) {
+    s.timings.firstFrame = msSinceStart();
+    // The sound device opens once the first frame is up: finding and opening it can take a
+    // tenth of a second, which the garage need not wait for.
+    std::string audioError;
+    if (!s.audio.open(assetDir(), audioError)) SDL_Log("drift: no sound: %s", audioError.c_str());
+  }
   if (s.input->frameTimeToggled()) s.renderer->toggleFrameTimeOverlay();
   // A full-screen ad takes the first tap on its close box, and the back key, for itself.
   if (auto close = s.renderer->adCloseRect()) {
