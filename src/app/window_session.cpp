@@ -80,7 +80,7 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   s.renderer->setViewport(s.window.drawableWidth(), s.window.drawableHeight());
   s.renderer->setAds(&ads);
   s.renderer->setVehicles(&vehicles);
-  s.input = std::make_unique<PlatformInput>(&s.window);
+  s.input = std::make_unique<PlatformInput>(&s.window, false);
   s.stages = std::make_unique<InputStages>(*s.input, timeline);
   rt.setInputStage(s.stages.get());
   s.sound = std::make_unique<SoundAfterRender>(s.audio, s.renderer.get(), &vehicles);
@@ -114,8 +114,9 @@ void WindowSession::finishFrame(Runtime& rt) {
   s.window.swap();
   if (s.timings.firstFrame < 0) {
     s.timings.firstFrame = msSinceStart();
-    // The sound device opens once the first frame is up: finding and opening it can take a
+    // Pads and the sound device open once the first frame is up: looking for them can take a
     // tenth of a second, which the garage need not wait for.
+    s.input->openPads();
     std::string audioError;
     if (!s.audio.open(assetDir(), audioError)) SDL_Log("drift: no sound: %s", audioError.c_str());
   }

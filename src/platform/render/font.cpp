@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -159,9 +160,14 @@ void FaceBake::start(GlyphAtlas& atlas, const std::array<Face, kFaces>& faces) {
     const auto k = static_cast<std::size_t>(i);
     ok_[k] = false;
     errors_[k].clear();
-    threads_[k] = std::thread([this, &atlas, face = faces[k], k] {
+    auto bake = [this, &atlas, face = faces[k], k] {
       ok_[k] = face.font->load(face.path, atlas, AtlasBand(face.top, face.bottom), errors_[k]);
-    });
+    };
+    try {
+      threads_[k] = std::thread(bake);
+    } catch (const std::system_error&) {
+      bake();  // no thread to be had: bake here, only slower
+    }
   }
 }
 
