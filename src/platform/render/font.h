@@ -58,7 +58,7 @@ class Font {
   // draws as the question mark.
   static constexpr std::uint32_t kDirect = 128;
   std::array<Glyph, kDirect> direct_{};
-  // The few glyphs past Latin-1 the game writes (Turkish letters, arrows, stars, dashes).
+  // The few glyphs past ASCII the game may write (Turkish letters, arrows, stars, dashes).
   static constexpr std::size_t kExtraCount = 20;
   std::array<std::uint32_t, kExtraCount> extraCodes_{};
   std::array<Glyph, kExtraCount> extra_{};

@@ -38,8 +38,9 @@ constexpr int kShadowSize = 1024;
 constexpr float kShadowHalf = 45;    // m either side of the subject
 constexpr float kShadowReach = 160;  // m from the subject back toward the sun
 constexpr float kFogDensity = 1.0f / 420;
-constexpr int kAtlasWidth = 1024, kAtlasHeight = 512;  // each face uses about 180 rows
-constexpr int kFrameSamples = 30;                      // frames the overlay averages over
+// Each face bakes into half the atlas's rows and uses about 180 of them.
+constexpr int kAtlasWidth = 1024, kAtlasHeight = 512;
+constexpr int kFrameSamples = 30;  // frames the overlay averages over
 
 const Vec3 kSunDir = normalized(Vec3{-0.45f, 0.80f, 0.40f});  // toward the sun
 constexpr Vec3 kSunColor{1.00f, 0.95f, 0.86f};
