@@ -4,9 +4,11 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "core/ui.h"
 #include "platform/adservice/local_ad_service.h"
 #include "platform/render/renderer.h"
+#include "platform/render/texture_cache.h"
 #include "support/allocation_counter.h"
 #include "support/scene_builder.h"
 #include "support/track_scene.h"
@@ -615,6 +618,67 @@ TEST_F(RenderScreen, ATrackWithItsCarSkidsMinimapAndOverlayAllocatesNothingAfter
   EXPECT_GT(s.uiQuads, 0);
   std::string error;
   EXPECT_TRUE(renderer.screenshot(::testing::TempDir() + "render_track.png", error)) << error;
+}
+
+// Image textures are mipmapped on the CPU: every level down to 1 × 1 is there, the first is the
+// file and each next one its 2 × 2 average.
+TEST_F(RenderScreen, ImageTexturesCarryTheirWholeMipChain) {
+  gfx::TextureCache cache;
+  std::string error;
+  ASSERT_TRUE(cache.init(DRIFT_TEST_ASSETS, false, error)) << error;
+  Texture texture("Stripes");
+  texture.file = "textures/paint/body1.png";
+  const GLuint id = cache.sample(&texture);
+  ASSERT_NE(id, cache.white());
+
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* png = stbi_load((std::string(DRIFT_TEST_ASSETS) + "/" + texture.file).c_str(), &w, &h,
+                           &channels, 4);
+  ASSERT_NE(png, nullptr);
+  std::vector<std::uint8_t> previous(png, png + static_cast<std::size_t>(w * h * 4));
+  stbi_image_free(png);
+  ASSERT_GT(w, 8);
+
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  int levels = 0;
+  for (int level = 0, lw = w, lh = h;; ++level) {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, level);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE))
+        << "level " << level;
+    std::vector<std::uint8_t> read(static_cast<std::size_t>(lw * lh * 4));
+    glReadPixels(0, 0, lw, lh, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    int worst = 0;
+    for (int y = 0; y < lh; ++y)
+      for (int x = 0; x < lw; ++x)
+        for (int c = 0; c < 4; ++c) {
+          int want = previous[static_cast<std::size_t>((y * lw + x) * 4 + c)];
+          if (level > 0) {
+            const int pw = lw * 2;
+            auto at = [&](int px, int py) {
+              return previous[static_cast<std::size_t>((py * pw + px) * 4 + c)];
+            };
+            want = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                    at(2 * x + 1, 2 * y + 1) + 2) /
+                   4;
+          }
+          worst = std::max(worst,
+                           std::abs(read[static_cast<std::size_t>((y * lw + x) * 4 + c)] - want));
+        }
+    EXPECT_LE(worst, 1) << "level " << level;
+    previous = read;
+    ++levels;
+    if (lw == 1 && lh == 1) break;
+    lw = std::max(lw / 2, 1);
+    lh = std::max(lh / 2, 1);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  cache.release();
+  EXPECT_EQ(levels, 7);  // 64 × 64 down to 1 × 1
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(RenderScreen, ScreenshotWritesThePngOfTheLastFrame) {

@@ -208,6 +208,7 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err,
       return noDisplay ? kExitBadCommandLine : kExitBadData;
     }
   }
+  const double openedMs = msSinceStart();
   if (sceneIsIndex) {
     if (!rt.loadNow(sceneIndex, error)) {
       err << "drift: " << error << "\n";
@@ -220,6 +221,7 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err,
     }
     rt.commitStaged(source.buildIndexOf(sceneArg));
   }
+  const double sceneMs = msSinceStart();
 
   std::FILE* record = nullptr;
   InputRecorder recorder;
@@ -299,8 +301,13 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err,
     err << "drift: --screenshot " << o.screenshot << ": " << error << "\n";
     return kExitBadCommandLine;
   }
-  if (window && std::getenv("DRIFT_TIMING"))
-    err << "drift: first frame shown " << window->firstFrameMs() << " ms after start\n";
+  if (window && std::getenv("DRIFT_TIMING")) {
+    // Where start-up goes: each figure is milliseconds since the program started.
+    const WindowSession::Timings t = window->timings();
+    err << "drift: window and GL context " << t.window << ", renderer ready " << t.renderer
+        << ", scene loaded " << sceneMs << " (from " << openedMs << ")\n";
+    err << "drift: first frame shown " << t.firstFrame << " ms after start\n";
+  }
   if (o.reportJson) out << buildReport(rt, &ads) << "\n";
   return kExitDone;
 }

@@ -38,7 +38,7 @@ struct WindowSession::State final : FrameStage {
   std::unique_ptr<SoundAfterRender> sound;  // sounds of the frame, before its objects leave
   LocalAdService* ads = nullptr;
   std::uint64_t lastFrame = 0;
-  double firstFrameMs = -1;
+  WindowSession::Timings timings;
   bool quit = false;
 
   ~State() override {
@@ -97,16 +97,20 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
                          bool& noDisplay) {
   State& s = *s_;
   noDisplay = false;
+  // The text faces bake on worker threads while the window and its GL context are made.
+  s.renderer = std::make_unique<Renderer>(assetDir());
+  s.renderer->prepare();
   if (!s.window.open("Drift", o.width, o.height, error)) {
     noDisplay = true;
     return false;
   }
-  s.renderer = std::make_unique<Renderer>(assetDir());
+  s.timings.window = msSinceStart();
   if (!s.renderer->init(error)) return false;
+  s.timings.renderer = msSinceStart();
   s.renderer->setViewport(s.window.drawableWidth(), s.window.drawableHeight());
   s.renderer->setAds(&ads);
   s.renderer->setVehicles(&vehicles);
-  s.input = std::make_unique<PlatformInput>(&s.window);
+  s.input = std::make_unique<PlatformInput>(&s.window, false);
   s.input->setPassive(!o.replay.empty());
   s.timeline = timeline;
   if (timeline && o.replay.empty()) timeline->setAfterPlatform(true);
@@ -115,8 +119,6 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   s.sound = std::make_unique<SoundAfterRender>(s.audio, s.renderer.get(), &vehicles);
   rt.setRenderStage(s.sound.get());
   rt.gui().setScreenSize(s.window.drawableWidth(), s.window.drawableHeight());
-  std::string audioError;
-  if (!s.audio.open(assetDir(), audioError)) SDL_Log("drift: no sound: %s", audioError.c_str());
   s.ads = &ads;
   s.lastFrame = SDL_GetPerformanceCounter();
   return true;
@@ -143,7 +145,14 @@ float WindowSession::nextStep(Runtime& rt, float fixedStep) {
 void WindowSession::finishFrame(Runtime& /*rt*/) {
   State& s = *s_;
   s.window.swap();
-  if (s.firstFrameMs < 0) s.firstFrameMs = msSinceStart();
+  if (s.timings.firstFrame < 0) {
+    s.timings.firstFrame = msSinceStart();
+    // Pads and the sound device open once the first frame is up: looking for them can take a
+    // tenth of a second, which the garage need not wait for.
+    s.input->openPads();
+    std::string audioError;
+    if (!s.audio.open(assetDir(), audioError)) SDL_Log("drift: no sound: %s", audioError.c_str());
+  }
   if (s.input->frameTimeToggled()) s.renderer->toggleFrameTimeOverlay();
   s.quit = s.input->quitRequested();
 }
@@ -156,7 +165,7 @@ bool WindowSession::screenshot(const std::string& png, std::string& error) const
   return s_->renderer->screenshot(png, error);
 }
 
-double WindowSession::firstFrameMs() const { return s_->firstFrameMs; }
+WindowSession::Timings WindowSession::timings() const { return s_->timings; }
 
 double msSinceStart() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gProcessStart)

@@ -44,8 +44,12 @@ class WindowSession {
   const std::vector<TimelineEvent>& playerActions() const;
 
   bool screenshot(const std::string& png, std::string& error) const;
-  // Milliseconds from the program's start to the first frame shown.
-  double firstFrameMs() const;
+  // Milliseconds from the program's start to: the window with its GL context made, the renderer
+  // ready, the first frame shown (-1 while not yet).
+  struct Timings {
+    double window = -1, renderer = -1, firstFrame = -1;
+  };
+  Timings timings() const;
 
  private:
   struct State;

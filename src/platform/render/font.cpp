@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -39,13 +40,13 @@ bool readFile(const std::string& path, std::vector<unsigned char>& out) {
 
 }  // namespace
 
-bool GlyphAtlas::allocate(int w, int h, int& x, int& y) {
+bool AtlasBand::allocate(int width, int w, int h, int& x, int& y) {
   if (penX + w + 1 > width) {
     penX = 1;
     penY += rowHeight + 1;
     rowHeight = 0;
   }
-  if (penY + h + 1 > height || w + 2 > width) return false;
+  if (penY + h + 1 > bottom || w + 2 > width) return false;
   x = penX;
   y = penY;
   penX += w + 1;
@@ -53,7 +54,7 @@ bool GlyphAtlas::allocate(int w, int h, int& x, int& y) {
   return true;
 }
 
-bool Font::load(const std::string& path, GlyphAtlas& atlas, std::string& error) {
+bool Font::load(const std::string& path, GlyphAtlas& atlas, AtlasBand band, std::string& error) {
   static_assert(sizeof(kExtraCodes) / sizeof(kExtraCodes[0]) == kExtraCount);
   std::vector<unsigned char> data;
   if (!readFile(path, data)) {
@@ -83,7 +84,7 @@ bool Font::load(const std::string& path, GlyphAtlas& atlas, std::string& error) 
                                            &w, &h, &xoff, &yoff);
     if (!sdf) return true;  // blank, like the space
     int x = 0, y = 0;
-    if (!atlas.allocate(w, h, x, y)) {
+    if (!band.allocate(atlas.width, w, h, x, y)) {
       stbtt_FreeSDF(sdf, nullptr);
       error = "glyph atlas full while baking " + path;
       return false;
@@ -105,10 +106,8 @@ bool Font::load(const std::string& path, GlyphAtlas& atlas, std::string& error) 
     return true;
   };
 
-  for (std::uint32_t c = 32; c < kDirect; ++c) {
-    if (c >= 127 && c < 160) continue;  // control characters
+  for (std::uint32_t c = 32; c < 127; ++c)
     if (!bake(c, direct_[c])) return false;
-  }
   for (std::size_t i = 0; i < kExtraCount; ++i) {
     extraCodes_[i] = kExtraCodes[i];
     if (!bake(kExtraCodes[i], extra_[i])) return false;
@@ -147,6 +146,41 @@ float Font::measure(std::string_view text, float pixelSize) const {
     previous = c;
   }
   return width;
+}
+
+FaceBake::~FaceBake() {
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+void FaceBake::start(GlyphAtlas& atlas, const std::array<Face, kFaces>& faces) {
+  started_ = true;
+  atlas.pixels.assign(static_cast<std::size_t>(atlas.width * atlas.height), 0);
+  for (int i = 0; i < kFaces; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    ok_[k] = false;
+    errors_[k].clear();
+    auto bake = [this, &atlas, face = faces[k], k] {
+      ok_[k] = face.font->load(face.path, atlas, AtlasBand(face.top, face.bottom), errors_[k]);
+    };
+    try {
+      threads_[k] = std::thread(bake);
+    } catch (const std::system_error&) {
+      bake();  // no thread to be had: bake here, only slower
+    }
+  }
+}
+
+bool FaceBake::finish(std::string& error) {
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
+  started_ = false;
+  for (int i = 0; i < kFaces; ++i)
+    if (!ok_[static_cast<std::size_t>(i)]) {
+      error = errors_[static_cast<std::size_t>(i)];
+      return false;
+    }
+  return true;
 }
 
 std::uint32_t nextCodepoint(std::string_view s, std::size_t& i) {

@@ -38,7 +38,8 @@ constexpr int kShadowSize = 1024;
 constexpr float kShadowHalf = 45;    // m either side of the subject
 constexpr float kShadowReach = 160;  // m from the subject back toward the sun
 constexpr float kFogDensity = 1.0f / 420;
-constexpr int kAtlasWidth = 1024, kAtlasHeight = 1024;
+// Each face bakes into half the atlas's rows and uses about 180 of them.
+constexpr int kAtlasWidth = 1024, kAtlasHeight = 512;
 constexpr int kFrameSamples = 30;  // frames the overlay averages over
 
 const Vec3 kSunDir = normalized(Vec3{-0.45f, 0.80f, 0.40f});  // toward the sun
@@ -124,6 +125,7 @@ struct Renderer::State {
   TextureCache textures;
   GlyphAtlas atlas;
   Font regular, bold;
+  FaceBake fontBake;
   GLuint atlasTexture = 0;
   UiBatch ui;
   TireEffects effects;
@@ -190,8 +192,21 @@ void Renderer::setViewport(int w, int h) {
   s_->height = h > 0 ? h : 1;
 }
 
+void Renderer::prepare() {
+  State& s = *s_;
+  if (s.ready || s.fontBake.started()) return;
+  s.atlas.width = kAtlasWidth;
+  s.atlas.height = kAtlasHeight;
+  // Each face gets half the rows.
+  s.fontBake.start(s.atlas, {FaceBake::Face{s.assetDir + "/fonts/DejaVuSans.ttf", &s.regular, 0,
+                                            kAtlasHeight / 2},
+                             FaceBake::Face{s.assetDir + "/fonts/DejaVuSans-Bold.ttf", &s.bold,
+                                            kAtlasHeight / 2, kAtlasHeight}});
+}
+
 bool Renderer::init(std::string& error) {
   if (s_->ready) return true;
+  prepare();
   const GLubyte* name = glGetString(GL_RENDERER);
   if (!name) {
     error = "no current GL context";
@@ -302,12 +317,8 @@ bool Renderer::State::initGl(std::string& error) {
 
   if (!textures.init(assetDir, aniso, error)) return false;
 
-  // Both faces share one distance-field atlas.
-  atlas.width = kAtlasWidth;
-  atlas.height = kAtlasHeight;
-  atlas.pixels.assign(static_cast<std::size_t>(kAtlasWidth * kAtlasHeight), 0);
-  if (!regular.load(assetDir + "/fonts/DejaVuSans.ttf", atlas, error)) return false;
-  if (!bold.load(assetDir + "/fonts/DejaVuSans-Bold.ttf", atlas, error)) return false;
+  // Both faces share one distance-field atlas, baked since prepare().
+  if (!fontBake.finish(error)) return false;
   glGenTextures(1, &atlasTexture);
   glBindTexture(GL_TEXTURE_2D, atlasTexture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

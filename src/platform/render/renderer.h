@@ -37,6 +37,9 @@ class Renderer final : public FrameStage {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
+  // Starts what needs no GL context (baking the text faces, on worker threads), so that it runs
+  // while the window and its context are made; init() waits for it, and starts it if not yet.
+  void prepare();
   // Needs a current GL ES 3 context. False with `error` set when a shader, a font or a buffer
   // cannot be made; run() then only runs the GUI pass.
   bool init(std::string& error);

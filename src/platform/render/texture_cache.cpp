@@ -59,6 +59,41 @@ std::vector<std::uint8_t> makeNoise(int size) {
 
 }  // namespace
 
+void TextureCache::uploadMipmapped(int w, int h, const std::uint8_t* rgba) {
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  // The chain is boxed down here rather than by glGenerateMipmap: a software driver builds
+  // that from blits, whose shaders it compiles on first use and whose passes wake every
+  // rasterizer thread, which made start-up wait about 160 ms.
+  std::size_t total = 0;
+  for (int lw = w, lh = h; lw > 1 || lh > 1;) {
+    lw = lw > 1 ? lw / 2 : 1;
+    lh = lh > 1 ? lh / 2 : 1;
+    total += static_cast<std::size_t>(lw * lh * 4);
+  }
+  if (mips_.size() < total) mips_.resize(total);
+  const std::uint8_t* src = rgba;
+  std::uint8_t* dst = mips_.data();
+  int sw = w, sh = h;
+  for (int level = 1; sw > 1 || sh > 1; ++level) {
+    const int dw = sw > 1 ? sw / 2 : 1, dh = sh > 1 ? sh / 2 : 1;
+    for (int y = 0; y < dh; ++y)
+      for (int x = 0; x < dw; ++x) {
+        const int x0 = x * 2, y0 = y * 2;
+        const int x1 = x0 + 1 < sw ? x0 + 1 : x0, y1 = y0 + 1 < sh ? y0 + 1 : y0;
+        for (int c = 0; c < 4; ++c) {
+          const int sum = src[(y0 * sw + x0) * 4 + c] + src[(y0 * sw + x1) * 4 + c] +
+                          src[(y1 * sw + x0) * 4 + c] + src[(y1 * sw + x1) * 4 + c];
+          dst[(y * dw + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+        }
+      }
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, dw, dh, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst);
+    src = dst;
+    dst += static_cast<std::size_t>(dw * dh * 4);
+    sw = dw;
+    sh = dh;
+  }
+}
+
 void TextureCache::setFiltering(bool mipmaps) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
@@ -66,7 +101,6 @@ void TextureCache::setFiltering(bool mipmaps) {
   if (mipmaps) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glGenerateMipmap(GL_TEXTURE_2D);
     if (anisotropic_) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -86,8 +120,7 @@ bool TextureCache::init(std::string assetDir, bool anisotropic, std::string& err
   const std::vector<std::uint8_t> noise = makeNoise(kNoise);
   glGenTextures(1, &noise_);
   glBindTexture(GL_TEXTURE_2D, noise_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoise, kNoise, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               noise.data());
+  uploadMipmapped(kNoise, kNoise, noise.data());
   setFiltering(true);
   if (glGetError() != GL_NO_ERROR) {
     error = "cannot make the renderer's textures";
@@ -121,7 +154,7 @@ GLuint TextureCache::loadPng(const std::string& file, Diagnostics* diagnostics) 
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  uploadMipmapped(w, h, pixels);
   stbi_image_free(pixels);
   setFiltering(true);
   return t;

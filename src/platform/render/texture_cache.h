@@ -5,8 +5,10 @@
 // without allocating.
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/material_library.h"
 
@@ -46,12 +48,15 @@ class TextureCache {
     Target target;
   };
   GLuint loadPng(const std::string& file, Diagnostics* diagnostics);
+  // Uploads `rgba` with its whole mipmap chain to the bound texture.
+  void uploadMipmapped(int w, int h, const std::uint8_t* rgba);
   void setFiltering(bool mipmaps);
 
   std::string assetDir_;
   bool anisotropic_ = false;
   GLuint white_ = 0, noise_ = 0;
   std::unordered_map<const Texture*, Entry> entries_;
+  std::vector<std::uint8_t> mips_;  // the smaller levels while they are made
 };
 
 }  // namespace drift::gfx

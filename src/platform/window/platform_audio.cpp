@@ -47,7 +47,7 @@ bool PlatformAudio::open(const std::string& assetDir, std::string& error) {
   engine_ = clip(nullptr, "sounds/engine.wav", &error);
   squeal_ = engine_ ? clip(nullptr, "sounds/squeal.wav", &error) : nullptr;
   if (!engine_ || !squeal_) {
-    close();
+    release();
     return false;
   }
 
@@ -62,7 +62,7 @@ bool PlatformAudio::open(const std::string& assetDir, std::string& error) {
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   if (device_ == 0) {
     error = std::string("no audio device: ") + SDL_GetError();
-    close();
+    release();
     return false;
   }
   mixer_.setOutput(have.freq, have.channels);
@@ -71,6 +71,12 @@ bool PlatformAudio::open(const std::string& assetDir, std::string& error) {
 }
 
 void PlatformAudio::close() {
+  release();
+  if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audioInit_ = false;
+}
+
+void PlatformAudio::release() {
   if (device_) SDL_CloseAudioDevice(device_);  // the callback has stopped when this returns
   device_ = 0;
   mixer_.stopAll();
@@ -78,8 +84,6 @@ void PlatformAudio::close() {
   engine_ = squeal_ = nullptr;
   trackedCount_ = 0;
   sceneSerial_ = ~std::uint64_t{0};
-  if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  audioInit_ = false;
 }
 
 void PlatformAudio::setPaused(bool paused) {

@@ -64,6 +64,9 @@ class PlatformAudio {
   };
   // Loads once; a failed load is remembered (and reported once) so it is not tried again.
   const AudioClip* clip(Runtime* rt, const std::string& path, std::string* error);
+  // Closes the device and drops the clips, but leaves SDL's audio up: a failed open does not
+  // quit it at once, as with ALSA that waits about 100 ms for its device watch to stop.
+  void release();
   static void fill(void* self, Uint8* stream, int len);
 
   SDL_AudioDeviceID device_ = 0;

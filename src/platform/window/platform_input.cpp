@@ -75,16 +75,23 @@ bool sameDrive(const DriveControls& a, const DriveControls& b) {
 
 }  // namespace
 
-PlatformInput::PlatformInput(Window* window) : window_(window) {
-  padsInit_ = SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) == 0;
+PlatformInput::PlatformInput(Window* window, bool pads) : window_(window) {
+  SDL_InitSubSystem(SDL_INIT_EVENTS);
+  if (pads) openPads();
+}
+
+void PlatformInput::openPads() {
+  if (padsTried_) return;
+  padsTried_ = true;
   // Without pads the keyboard, mouse and touch still work.
-  if (!padsInit_) SDL_InitSubSystem(SDL_INIT_EVENTS);
+  padsInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 PlatformInput::~PlatformInput() {
   for (int i = 0; i < padCount_; ++i) SDL_GameControllerClose(pads_[i].controller);
   padCount_ = 0;
-  SDL_QuitSubSystem(padsInit_ ? SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER : SDL_INIT_EVENTS);
+  if (padsInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 void PlatformInput::run(Runtime& rt) {

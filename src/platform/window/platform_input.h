@@ -43,7 +43,8 @@ class PlatformInput final : public FrameStage {
   static constexpr int kMaxPads = 4;
 
   // Without a window, pointer coordinates are taken as pixels of the GUI's screen size.
-  explicit PlatformInput(Window* window = nullptr);
+  // `pads`: open SDL's game controller support now; otherwise openPads() does it later.
+  explicit PlatformInput(Window* window = nullptr, bool pads = true);
   ~PlatformInput() override;
   PlatformInput(const PlatformInput&) = delete;
   PlatformInput& operator=(const PlatformInput&) = delete;
@@ -80,6 +81,8 @@ class PlatformInput final : public FrameStage {
   int padCount() const { return padCount_; }
   const ButtonFocus& focus() const { return focus_; }
   bool gamepadsAvailable() const { return padsInit_; }
+  // Opens SDL's game controller support, once; pads already plugged in arrive as events.
+  void openPads();
 
  private:
   struct Pointer {
@@ -115,7 +118,7 @@ class PlatformInput final : public FrameStage {
   void press(SceneObject button);
 
   Window* window_;
-  bool padsInit_ = false;
+  bool padsInit_ = false, padsTried_ = false;
   std::array<Pointer, InputSource::kMaxTouches> pointers_{};
   int pointerCount_ = 0;
   std::array<Pad, kMaxPads> pads_{};
