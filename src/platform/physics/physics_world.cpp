@@ -13,6 +13,7 @@
 #include "core/track.h"
 #include "core/track_geometry.h"
 #include "platform/physics/track_builder.h"
+#include "platform/physics/triangle_grid.h"
 
 namespace drift {
 
@@ -94,6 +95,41 @@ class FilteredRay final : public btCollisionWorld::ClosestRayResultCallback {
   const btCollisionObject* ignore_;
 };
 
+// Bullet's own ray-triangle test over the triangles we pick, reporting to the closest-hit
+// callback just as a world ray test does for a mesh or a plane: the same hits, bit for bit.
+class TriangleRay final : public btTriangleRaycastCallback {
+ public:
+  explicit TriangleRay(FilteredRay& out)
+      : btTriangleRaycastCallback(btVector3(0, 0, 0), btVector3(0, 0, 0), out.m_flags), out_(out) {}
+
+  // Takes the segment into the object's frame; returns its bounds there.
+  void begin(const btCollisionObject* co, const btVector3& from, const btVector3& to, btVector3& lo,
+             btVector3& hi) {
+    object_ = co;
+    const btTransform local = co->getWorldTransform().inverse();
+    m_from = local * from;
+    m_to = local * to;
+    m_hitFraction = out_.m_closestHitFraction;
+    lo = m_from;
+    lo.setMin(m_to);
+    hi = m_from;
+    hi.setMax(m_to);
+  }
+
+  btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int index) override {
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = part;
+    info.m_triangleIndex = index;
+    const btVector3 world = object_->getWorldTransform().getBasis() * normal;
+    btCollisionWorld::LocalRayResult result(object_, &info, world, fraction);
+    return out_.addSingleResult(result, true);
+  }
+
+ private:
+  FilteredRay& out_;
+  const btCollisionObject* object_ = nullptr;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Entry {
@@ -109,7 +145,9 @@ struct PhysicsWorld::Entry {
   bool locked = false;
   bool inWorld = false;
   bool joinedBefore = false;
-  bool refilter = false;  // its groups changed while it was in the world
+  bool refilter = false;               // its groups changed while it was in the world
+  bool plane = false;                  // rays meet its two triangles about the segment directly
+  const TriangleGrid* grid = nullptr;  // a static mesh's triangles, for rays
   int group = 0, mask = 0;
   Vec3 lastPosition;  // the object's transform when the body last matched it
   Quat lastRotation;
@@ -131,6 +169,7 @@ struct PhysicsWorld::Scene {
   btDiscreteDynamicsWorld world;
   std::vector<std::unique_ptr<btTriangleMesh>> meshes;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<TriangleGrid>> grids;
   std::vector<TrackPart> trackParts;
   std::vector<Entry> entries;  // a collision object's user index is its place here
   std::vector<int> bySlot;     // object slot -> the entry of its collider or body, or -1
@@ -365,6 +404,17 @@ void PhysicsWorld::rebuild(Runtime& rt) {
     }
   }
 
+  // Rays skip the tree of every static mesh and meet planes without the world's wrapping.
+  for (Entry& e : s.entries) {
+    btCollisionShape* shape = e.co->getCollisionShape();
+    if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE) e.plane = true;
+    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && !e.body) {
+      auto* mesh = static_cast<btBvhTriangleMeshShape*>(shape);
+      s.grids.push_back(std::make_unique<TriangleGrid>(*mesh->getMeshInterface()));
+      e.grid = s.grids.back().get();
+    }
+  }
+
   // Marks of objects that are gone went with their scene.
   vehicleMarks_.erase(std::remove_if(vehicleMarks_.begin(), vehicleMarks_.end(),
                                      [](SceneObject o) { return !o.present(); }),
@@ -554,6 +604,7 @@ bool PhysicsWorld::raycast(Vec3 from, Vec3 to, const btCollisionObject* ignore, 
   // fixed order. The closest hit over them all wins, as in a world ray test.
   const btVector3 f = bt(from), t = bt(to);
   FilteredRay ray(f, t, ignore);
+  TriangleRay triangles(ray);
   btVector3 lo = f, hi = f;
   lo.setMin(t);
   hi.setMax(t);
@@ -564,6 +615,16 @@ bool PhysicsWorld::raycast(Vec3 from, Vec3 to, const btCollisionObject* ignore, 
     const btBroadphaseProxy* proxy = co->getBroadphaseHandle();
     if (!proxy || !ray.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
     if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+    if (e.grid || e.plane) {
+      btVector3 localLo, localHi;
+      triangles.begin(co, f, t, localLo, localHi);
+      if (e.grid)
+        e.grid->query(localLo, localHi, triangles);
+      else
+        static_cast<const btConcaveShape*>(co->getCollisionShape())
+            ->processAllTriangles(&triangles, localLo, localHi);
+      continue;
+    }
     btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(co),
                                     co->getCollisionShape(), co->getWorldTransform(), ray);
   }
