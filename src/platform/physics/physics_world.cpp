@@ -76,30 +76,20 @@ class ReservingDispatcher final : public btCollisionDispatcher {
   }
 };
 
-// The closest solid, static or dynamic collider, but not `ignore`.
-class FilteredRay final : public btCollisionWorld::ClosestRayResultCallback {
+// The closest hit over the colliders it is handed.
+class ClosestRay final : public btCollisionWorld::ClosestRayResultCallback {
  public:
-  FilteredRay(const btVector3& from, const btVector3& to, const btCollisionObject* ignore)
-      : ClosestRayResultCallback(from, to), ignore_(ignore) {
+  ClosestRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
     // The default ray test is off by centimetres against large boxes.
     m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o == ignore_ || !o->hasContactResponse()) return false;
-    return (proxy->m_collisionFilterGroup &
-            (collision_group::kStatic | collision_group::kDynamic)) != 0;
-  }
-
- private:
-  const btCollisionObject* ignore_;
 };
 
 // Bullet's own ray-triangle test over the triangles we pick, reporting to the closest-hit
 // callback just as a world ray test does for a mesh or a plane: the same hits, bit for bit.
 class TriangleRay final : public btTriangleRaycastCallback {
  public:
-  explicit TriangleRay(FilteredRay& out)
+  explicit TriangleRay(ClosestRay& out)
       : btTriangleRaycastCallback(btVector3(0, 0, 0), btVector3(0, 0, 0), out.m_flags), out_(out) {}
 
   // Takes the segment into the object's frame; returns its bounds there.
@@ -126,7 +116,7 @@ class TriangleRay final : public btTriangleRaycastCallback {
   }
 
  private:
-  FilteredRay& out_;
+  ClosestRay& out_;
   const btCollisionObject* object_ = nullptr;
 };
 
@@ -171,8 +161,10 @@ struct PhysicsWorld::Scene {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<TriangleGrid>> grids;
   std::vector<TrackPart> trackParts;
-  std::vector<Entry> entries;  // a collision object's user index is its place here
-  std::vector<int> bySlot;     // object slot -> the entry of its collider or body, or -1
+  std::vector<Entry> entries;   // a collision object's user index is its place here
+  std::vector<int> bySlot;      // object slot -> the entry of its collider or body, or -1
+  std::vector<int> rayTargets;  // entries a ray may hit, renewed when membership changes
+  bool targetsStale = true;
 
   btCollisionShape* keep(std::unique_ptr<btCollisionShape> s) {
     shapes.push_back(std::move(s));
@@ -404,6 +396,7 @@ void PhysicsWorld::rebuild(Runtime& rt) {
     }
   }
 
+  s.rayTargets.reserve(s.entries.size());
   // Rays skip the tree of every static mesh and meet planes without the world's wrapping.
   for (Entry& e : s.entries) {
     btCollisionShape* shape = e.co->getCollisionShape();
@@ -462,10 +455,30 @@ void PhysicsWorld::leave(Entry& e) {
 }
 
 void PhysicsWorld::updateMembership(Runtime&) {
-  for (Entry& e : scene_->entries) {
+  Scene& s = *scene_;
+  bool changed = s.targetsStale;
+  s.targetsStale = false;
+  for (Entry& e : s.entries) {
     const bool want = live(e.object);
-    if (e.inWorld && (!want || e.refilter)) leave(e);
-    if (want && !e.inWorld) join(e);
+    if (e.inWorld && (!want || e.refilter)) {
+      leave(e);
+      changed = true;
+    }
+    if (want && !e.inWorld) {
+      join(e);
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  // What a ray may hit: solid colliders in the world, in the groups rays see.
+  s.rayTargets.clear();
+  for (std::size_t i = 0; i < s.entries.size(); ++i) {
+    const Entry& e = s.entries[i];
+    if (!e.inWorld || !e.co->hasContactResponse()) continue;
+    const btBroadphaseProxy* proxy = e.co->getBroadphaseHandle();
+    if (proxy && (proxy->m_collisionFilterGroup &
+                  (collision_group::kStatic | collision_group::kDynamic)) != 0)
+      s.rayTargets.push_back(static_cast<int>(i));
   }
 }
 
@@ -603,17 +616,17 @@ bool PhysicsWorld::raycast(Vec3 from, Vec3 to, const btCollisionObject* ignore, 
   // directly costs far less than a walk of the broadphase, and meets the same objects in a
   // fixed order. The closest hit over them all wins, as in a world ray test.
   const btVector3 f = bt(from), t = bt(to);
-  FilteredRay ray(f, t, ignore);
+  ClosestRay ray(f, t);
   TriangleRay triangles(ray);
   btVector3 lo = f, hi = f;
   lo.setMin(t);
   hi.setMax(t);
   const btTransform fromT(btQuaternion::getIdentity(), f), toT(btQuaternion::getIdentity(), t);
-  for (const Entry& e : scene_->entries) {
+  for (int k : scene_->rayTargets) {
+    const Entry& e = scene_->entries[static_cast<std::size_t>(k)];
     const btCollisionObject* co = e.co.get();
-    if (!e.inWorld || co == ignore) continue;
+    if (co == ignore) continue;
     const btBroadphaseProxy* proxy = co->getBroadphaseHandle();
-    if (!proxy || !ray.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
     if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
     if (e.grid || e.plane) {
       btVector3 localLo, localHi;
