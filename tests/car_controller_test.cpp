@@ -45,11 +45,6 @@ class BoxOnPlane final : public VehicleBody {
     return 1.0f / (1.0f / mass_ + dot(d, cross(invInertia(cross(r, d)), r)));
   }
   float mass() const override { return mass_; }
-  Vec3 angularResponse(Vec3 l) const override { return invInertia(l); }
-  void setVelocity(Vec3 v, Vec3 w) override {
-    vel = v;
-    angVel = w;
-  }
   bool castRay(Vec3 from, Vec3 to, Vec3& hit, Vec3& normal, float& fraction) const override {
     float a = dot(ground_, from), b = dot(ground_, to);
     if (a < 0 || b > 0 || a == b) return false;

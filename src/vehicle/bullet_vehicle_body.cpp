@@ -40,15 +40,6 @@ float BulletVehicleBody::mass() const {
   return inv > 0 ? 1.0f / inv : 0.0f;
 }
 
-Vec3 BulletVehicleBody::angularResponse(Vec3 angularImpulse) const {
-  return ours(body_.getInvInertiaTensorWorld() * bt(angularImpulse) * body_.getAngularFactor());
-}
-
-void BulletVehicleBody::setVelocity(Vec3 linear, Vec3 angular) {
-  body_.setLinearVelocity(bt(linear));
-  body_.setAngularVelocity(bt(angular));
-}
-
 bool BulletVehicleBody::castRay(Vec3 from, Vec3 to, Vec3& hitPoint, Vec3& hitNormal,
                                 float& fraction) const {
   RayHit hit;

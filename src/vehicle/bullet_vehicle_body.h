@@ -19,8 +19,6 @@ class BulletVehicleBody final : public VehicleBody {
   void applyImpulse(Vec3 impulse, Vec3 worldPoint) override;
   float effectiveMass(Vec3 worldPoint, Vec3 direction) const override;
   float mass() const override;
-  Vec3 angularResponse(Vec3 angularImpulse) const override;
-  void setVelocity(Vec3 linear, Vec3 angular) override;
   bool castRay(Vec3 from, Vec3 to, Vec3& hitPoint, Vec3& hitNormal, float& fraction) const override;
 
  private:

@@ -1,6 +1,5 @@
 #include "vehicle/car_controller.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "vehicle/vector_ops.h"
@@ -157,8 +156,6 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   brakeLimit_[kRearSpin] = drivetrain_.rearBrakeTorque(pedals.brake, pedals.handbrake) * h;
   bool spinOnGround[kSpins] = {};
   int rowCount = 0;
-  const float bodyMass = body.mass();
-  const float invMass = bodyMass > 0 ? 1.0f / bodyMass : 0.0f;
   for (int i = 0; i < kWheels; ++i) {
     WheelState& w = wheels_[i];
     if (!w.contact) continue;
@@ -178,15 +175,19 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
 
     Row& lat = rows_[rowCount++];
     lat = Row{};
-    setRow(body, lat, w.point, f.lat, invMass);
+    lat.point = w.point;
+    lat.dir = f.lat;
+    lat.mass = body.effectiveMass(w.point, f.lat);
     lat.bias = dot(gravity_, f.lat) * h;
     lat.limit = lim.lateral * h;
 
     Row& lon = rows_[rowCount++];
     lon = Row{};
     lon.kind = Row::kLongitudinal;
-    setRow(body, lon, w.point, f.lon, invMass);
+    lon.point = w.point;
+    lon.dir = f.lon;
     lon.spin = spin;
+    lon.mass = body.effectiveMass(w.point, f.lon);
     lon.bias = dot(gravity_, f.lon) * h;
     lon.limit = lim.longitudinal * h;
   }
@@ -246,38 +247,14 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   }
 }
 
-void CarController::setRow(const VehicleBody& body, Row& r, Vec3 point, Vec3 dir,
-                           float invMass) const {
-  r.dir = dir;
-  r.angular = cross(point - pos_, dir);
-  r.response = body.angularResponse(r.angular);
-  const float inverse = invMass + dot(r.angular, r.response);
-  r.mass = inverse > 0 ? 1.0f / inverse : 0.0f;
-}
-
-// Velocity of the contact along the row: v·d + ω·(r × d).
-float CarController::Motion::along(const Row& r) const {
-  return dot(linear, r.dir) + dot(angular, r.angular);
-}
-
-void CarController::Motion::push(const Row& r, float impulse) {
-  linear = linear + r.dir * (impulse * inverseMass);
-  angular = angular + r.response * impulse;
-}
-
 void CarController::solveRows(VehicleBody& body, int count) {
-  Motion m;
-  m.linear = body.linearVelocity();
-  m.angular = body.angularVelocity();
-  const float mass = body.mass();
-  m.inverseMass = mass > 0 ? 1.0f / mass : 0.0f;
   for (int sweep = 0; sweep < kSweeps; ++sweep) {
     // Alternating the order keeps a symmetric car from favouring one side.
     bool forward = (sweep % 2) == 0;
     for (int k = 0; k < count; ++k) {
       Row& r = rows_[forward ? k : count - 1 - k];
       if (r.kind == Row::kLongitudinal) {
-        solveLongitudinal(m, r);
+        solveLongitudinal(body, r);
       } else if (r.kind == Row::kBrake) {
         float& total = brakeTotal_[r.spin];
         float next = clamp(total - spinInertia_[r.spin] * spins_[r.spin], -brakeLimit_[r.spin],
@@ -285,29 +262,28 @@ void CarController::solveRows(VehicleBody& body, int count) {
         spins_[r.spin] += (next - total) / spinInertia_[r.spin];
         total = next;
       } else if (r.limit > 0) {
-        float u = m.along(r) + r.bias;
+        float u = dot(body.velocityAt(r.point), r.dir) + r.bias;
         float next = clamp(r.total - r.mass * u, -r.limit, r.limit);
         float delta = next - r.total;
         r.total = next;
-        if (delta != 0) m.push(r, delta);
+        if (delta != 0) body.applyImpulse(r.dir * delta, r.point);
       }
     }
   }
-  body.setVelocity(m.linear, m.angular);
 }
 
 // The tire row and its wheel's brake together. The wheel is light next to the body
 // (I/R² ≈ 12 kg against hundreds), so solved one after the other the brake would soak up almost
 // every impulse the tire passes on and a braked car would creep; solved as a pair, a holding
 // brake makes the wheel part of the body.
-void CarController::solveLongitudinal(Motion& m, Row& r) {
+void CarController::solveLongitudinal(VehicleBody& body, Row& r) {
   const float radius = params_.wheels.radius;
   const float inertia = spinInertia_[r.spin];
   float& spin = spins_[r.spin];
   float& brakeTotal = brakeTotal_[r.spin];
   const float brakeLimit = brakeLimit_[r.spin];
   // Ground speed of the contact plus what gravity will add, and the wheel's surface speed.
-  float v = m.along(r) + r.bias;
+  float v = dot(body.velocityAt(r.point), r.dir) + r.bias;
   float slide = v - spin * radius;
 
   // The spin changes by (dL − dP·R)/I for a tire impulse dP and a brake impulse dL.
@@ -329,7 +305,7 @@ void CarController::solveLongitudinal(Motion& m, Row& r) {
   r.total += dP;
   brakeTotal += dL;
   spin += (dL - dP * radius) / inertia;
-  if (dP != 0) m.push(r, dP);
+  if (dP != 0) body.applyImpulse(r.dir * dP, r.point);
 }
 
 void CarController::postStep(const VehicleBody& body) {

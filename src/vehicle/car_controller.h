@@ -13,7 +13,7 @@
 //      front wheel or rear axle), and a spin-only brake row for a wheel in the air; 8 sweeps in
 //      alternating order, each row's accumulated impulse clamped to its limit × h, so at speed
 //      the limits are the force model and at low speed a row can only stop slip, never
-//      overshoot it. The sweeps work on a copy of the body's velocities, set back at the end;
+//      overshoot it;
 //   6. aerodynamic drag and rolling resistance, then yaw damping from the assists.
 // postStep(), after the world has moved the body: slip at the rear contacts from the new
 // velocities, and with it the drift flag.
@@ -83,9 +83,8 @@ class CarController {
   struct Row {
     enum Kind { kLateral, kLongitudinal, kBrake };
     Kind kind = kLateral;
+    Vec3 point;
     Vec3 dir;
-    Vec3 angular;     // r × dir, r from the centre of mass to the contact
-    Vec3 response;    // I⁻¹(r × dir): the body's spin per unit impulse along the row
     float mass = 0;   // body's effective mass along the row (brake rows: the spin's inertia)
     float bias = 0;   // added to the measured velocity: gravity the world will add
     float limit = 0;  // impulse
@@ -96,18 +95,9 @@ class CarController {
   static constexpr int kMaxRows = kWheels * 2 + kSpins;
   static constexpr int kSweeps = 8;
 
-  // The solve works on a copy of the body's velocities.
-  struct Motion {
-    Vec3 linear, angular;
-    float inverseMass = 0;
-    float along(const Row& r) const;
-    void push(const Row& r, float impulse);
-  };
-
   float gripScale(int wheel) const;
-  void setRow(const VehicleBody& body, Row& r, Vec3 point, Vec3 dir, float invMass) const;
   void solveRows(VehicleBody& body, int count);
-  void solveLongitudinal(Motion& m, Row& r);
+  void solveLongitudinal(VehicleBody& body, Row& r);
   void readPose(const VehicleBody& body);
   Vec3 wheelHeading(int wheel) const;
 

@@ -19,10 +19,6 @@ class VehicleBody {
   // 1 / (1/m + d·((I⁻¹(r×d))×r)), r from the centre of mass to the point, d a unit direction.
   virtual float effectiveMass(Vec3 worldPoint, Vec3 direction) const = 0;
   virtual float mass() const = 0;
-  // I⁻¹·L: the change of angular velocity an angular impulse L makes.
-  virtual Vec3 angularResponse(Vec3 angularImpulse) const = 0;
-  // Both velocities set at once, for the tire solve that works on its own copy of them.
-  virtual void setVelocity(Vec3 linear, Vec3 angular) = 0;
   // Closest hit on the segment, skipping the car's own body and anything without contact
   // response (triggers). `fraction` is along from → to.
   virtual bool castRay(Vec3 from, Vec3 to, Vec3& hitPoint, Vec3& hitNormal,

@@ -4,7 +4,6 @@
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace drift {
 
@@ -74,13 +73,19 @@ TriangleGrid::TriangleGrid(btStridingMeshInterface& mesh) {
     eachCell(t, [&](std::size_t c) { cellItems_[static_cast<std::size_t>(fill[c]++)] = t.index; });
 }
 
-int TriangleGrid::cellX(float x) const {
-  return std::clamp(static_cast<int>(std::floor((x - x0_) / kCellSize)), 0, nx_ - 1);
+namespace {
+// The cell of an offset from the grid's corner, in [0, n); clamped as a float, so that no value
+// is out of an int's range.
+int cellOf(float offset, int n) {
+  const float c = offset * (1 / TriangleGrid::kCellSize);
+  if (!(c > 0)) return 0;
+  if (c >= static_cast<float>(n - 1)) return n - 1;
+  return static_cast<int>(c);
 }
+}  // namespace
 
-int TriangleGrid::cellZ(float z) const {
-  return std::clamp(static_cast<int>(std::floor((z - z0_) / kCellSize)), 0, nz_ - 1);
-}
+int TriangleGrid::cellX(float x) const { return cellOf(x - x0_, nx_); }
+int TriangleGrid::cellZ(float z) const { return cellOf(z - z0_, nz_); }
 
 void TriangleGrid::query(const btVector3& lo, const btVector3& hi,
                          btTriangleCallback& callback) const {
