@@ -93,10 +93,10 @@ class TriangleRay final : public btTriangleRaycastCallback {
       : btTriangleRaycastCallback(btVector3(0, 0, 0), btVector3(0, 0, 0), out.m_flags), out_(out) {}
 
   // Takes the segment into the object's frame; returns its bounds there.
-  void begin(const btCollisionObject* co, const btVector3& from, const btVector3& to, btVector3& lo,
-             btVector3& hi) {
+  // `local`: the inverse of the object's world transform.
+  void begin(const btCollisionObject* co, const btTransform& local, const btVector3& from,
+             const btVector3& to, btVector3& lo, btVector3& hi) {
     object_ = co;
-    const btTransform local = co->getWorldTransform().inverse();
     m_from = local * from;
     m_to = local * to;
     m_hitFraction = out_.m_closestHitFraction;
@@ -138,6 +138,8 @@ struct PhysicsWorld::Entry {
   bool refilter = false;               // its groups changed while it was in the world
   bool plane = false;                  // rays meet its two triangles about the segment directly
   const TriangleGrid* grid = nullptr;  // a static mesh's triangles, for rays
+  // Fixed: the inverse of its world transform, which never changes.
+  btTransform toLocal = btTransform::getIdentity();
   int group = 0, mask = 0;
   Vec3 lastPosition;  // the object's transform when the body last matched it
   Quat lastRotation;
@@ -388,6 +390,7 @@ void PhysicsWorld::rebuild(Runtime& rt) {
         co->setCollisionShape(part.shape.get());
         co->setFriction(part.friction);
         co->setUserIndex(static_cast<int>(s.entries.size()));
+        e.toLocal = co->getWorldTransform().inverse();
         e.co = std::move(co);
         applyFilter(e);
         s.entries.push_back(std::move(e));
@@ -630,7 +633,13 @@ bool PhysicsWorld::raycast(Vec3 from, Vec3 to, const btCollisionObject* ignore, 
     if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
     if (e.grid || e.plane) {
       btVector3 localLo, localHi;
-      triangles.begin(co, f, t, localLo, localHi);
+      btTransform moved;
+      const btTransform* local = &e.toLocal;
+      if (!e.fixed) {
+        moved = co->getWorldTransform().inverse();
+        local = &moved;
+      }
+      triangles.begin(co, *local, f, t, localLo, localHi);
       if (e.grid)
         e.grid->query(localLo, localHi, triangles);
       else
