@@ -27,6 +27,17 @@ constexpr float kBareBodyRadius = 0.25f;
 constexpr int kReservedPoints = 1024;
 constexpr int kReservedBodies = 256;
 constexpr int kReservedManifolds = 512;
+// Bullet's pools of contact manifolds and pair algorithms, made with each world: its default of
+// 4096 each is megabytes to clear at every scene load, and a scene of ours never holds more
+// than a few hundred at once.
+constexpr int kPooled = 1024;
+
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kPooled;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kPooled;
+  return info;
+}
 
 btVector3 bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
 Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -147,7 +158,10 @@ struct PhysicsWorld::Entry {
 
 struct PhysicsWorld::Scene {
   explicit Scene(ContactQueue& queue)
-      : dispatcher(&config), solver(queue), world(&dispatcher, &broadphase, &solver, &config) {}
+      : config(poolSizes()),
+        dispatcher(&config),
+        solver(queue),
+        world(&dispatcher, &broadphase, &solver, &config) {}
   ~Scene() {
     // Out of the world before anything is freed; the world goes before the objects' memory.
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
