@@ -819,6 +819,81 @@ INSTANTIATE_TEST_SUITE_P(
                       RayCase{"offTheGround", {600, 10, 0}, "", false, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The wheel rays take their own way to static triangles; the world's ray test walks Bullet's
+// trees. Over a hilly track (road surface, barriers and ground) and a scene mesh that a script
+// then moves, both must find the same hits, to the bit: rays down onto the road, tilted ones
+// into the walls and their tops, and some outside.
+TEST_F(PhysicsTest, RaysOnATrackHitWhatTheWorldsOwnRayTestHits) {
+  SceneGraph::ObjectDesc d;
+  d.name = "Track";
+  d.position = {-20, 1, 10};
+  d.eulerAngles = {0, 30, 0};
+  SceneObject trackObject = rt.stageObject(d);
+  Track& track = rt.graph().addComponent<Track>(trackObject);
+  track.controlPoints = {{0, 0, 0}, {50, 3, 0}, {70, 1, 30}, {40, -2, 50}, {0, 1, 40}};
+  SceneObject crate = place("Crate", {0, 0, 0});
+  box(crate, {1, 1, 1});
+  body(crate);
+  // A static mesh of the scene's own, tilted over the road; later a script moves it.
+  SceneObject ramp = place("Ramp", {-20, 1.3f, 10}, {12, 40, 0});
+  auto& mesh = rt.graph().addComponent<ColliderShape>(ramp);
+  mesh.shape = ColliderShape::Shape::Mesh;
+  mesh.vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0.5f, 5}, {-5, 0.5f, 5}};
+  mesh.triangles = {0, 2, 1, 0, 3, 2};
+  b.commit(3);
+  frames(1);
+  ASSERT_FALSE(track.centerLine.empty());
+
+  struct Closest final : btCollisionWorld::ClosestRayResultCallback {
+    Closest(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse() &&
+             ClosestRayResultCallback::needsCollision(proxy);
+    }
+  };
+  int hits = 0, walls = 0, total = 0, onRamp = 0;
+  const std::size_t n = track.centerLine.size();
+  auto compare = [&](std::size_t i) {
+    const Vec3 at = track.centerLine[i];
+    const Vec3 along = normalized(track.centerLine[(i + 1) % n] - at);
+    const Vec3 right{along.z, 0, -along.x};
+    // Across the road and past both walls, some rays leaning toward the nearer wall.
+    for (float across = -9; across <= 9; across += 0.37f) {
+      for (float lean : {0.0f, 0.6f, 1.5f}) {
+        const Vec3 from = at + right * across + Vec3{0, 1.6f, 0};
+        const Vec3 to = from + right * (across < 0 ? -lean : lean) + Vec3{0, -2.5f, 0};
+        Closest world(btVector3(from.x, from.y, from.z), btVector3(to.x, to.y, to.z));
+        physics.world()->rayTest(world.m_rayFromWorld, world.m_rayToWorld, world);
+        RayHit hit;
+        const bool ours = physics.raycast(from, to, nullptr, hit);
+        ++total;
+        ASSERT_EQ(ours, world.hasHit()) << "sample " << i << " across " << across;
+        if (!ours) continue;
+        ++hits;
+        if (std::fabs(hit.normal.y) < 0.5f) ++walls;
+        if (hit.object == ramp) ++onRamp;
+        EXPECT_EQ(hit.fraction, world.m_closestHitFraction)
+            << "sample " << i << " across " << across;
+        EXPECT_EQ(hit.object, physics.objectOf(world.m_collisionObject));
+        EXPECT_EQ(hit.normal.x, world.m_hitNormalWorld.x());
+        EXPECT_EQ(hit.normal.y, world.m_hitNormalWorld.y());
+        EXPECT_EQ(hit.normal.z, world.m_hitNormalWorld.z());
+      }
+    }
+  };
+  for (std::size_t i = 0; i < n; i += 2) compare(i);
+  const int rampBefore = onRamp;
+  const Vec3 elsewhere = track.centerLine[n / 3];
+  ramp.setPosition({elsewhere.x, elsewhere.y + 0.6f, elsewhere.z});
+  frames(1);
+  for (std::size_t i = n / 3 - 4; i < n / 3 + 4; ++i) compare(i);
+  EXPECT_GT(rampBefore, 0);
+  EXPECT_GT(onRamp, rampBefore);  // found where it was moved to
+  // Every kind of hit came up: most rays land, a good share of them on a wall.
+  EXPECT_GT(hits, total / 2);
+  EXPECT_GT(walls, total / 50);
+}
+
 // --- Allocation -------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, FramesOfARunningSceneAllocateNothing) {

@@ -2,7 +2,10 @@
 // drift flag on real bodies.
 #include <gtest/gtest.h>
 
+#include <btBulletDynamicsCommon.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "app/game.h"
 #include "core/car_lineup.h"
@@ -11,7 +14,9 @@
 #include "core/runtime.h"
 #include "platform/physics/physics_world.h"
 #include "support/scene_builder.h"
+#include "vehicle/bullet_vehicle_body.h"
 #include "vehicle/car.h"
+#include "vehicle/car_controller.h"
 #include "vehicle/vehicle_package.h"
 
 namespace drift {
@@ -123,6 +128,73 @@ TEST_F(VehicleWorld, DriftFlagOnAThrownSlideOffAtRestAndInAStraightRoll) {
   physics.setLinearVelocity(o, {20 * std::sin(a), 0, 20 * std::cos(a)});
   frames(2);
   EXPECT_TRUE(v->isDrifting());
+}
+
+// A chassis seen only through the body's calls: the tire rows go impulse by impulse.
+class ThroughCalls final : public VehicleBody {
+ public:
+  explicit ThroughCalls(VehicleBody& b) : b_(b) {}
+  Vec3 position() const override { return b_.position(); }
+  Quat rotation() const override { return b_.rotation(); }
+  Vec3 linearVelocity() const override { return b_.linearVelocity(); }
+  Vec3 angularVelocity() const override { return b_.angularVelocity(); }
+  Vec3 velocityAt(Vec3 p) const override { return b_.velocityAt(p); }
+  void applyImpulse(Vec3 j, Vec3 p) override { b_.applyImpulse(j, p); }
+  float effectiveMass(Vec3 p, Vec3 d) const override { return b_.effectiveMass(p, d); }
+  float mass() const override { return b_.mass(); }
+  bool castRay(Vec3 from, Vec3 to, Vec3& hit, Vec3& normal, float& fraction) const override {
+    return b_.castRay(from, to, hit, normal, fraction);
+  }
+
+ private:
+  VehicleBody& b_;
+};
+
+bool sameBits(const btVector3& a, const btVector3& b) {
+  return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(float)) == 0;
+}
+
+// The chassis takes the tire rows on a copy of its velocities; that copy must end where the
+// body itself would, impulse by impulse, to the bit, or runs would change with the shortcut.
+TEST_F(VehicleWorld, TireRowsOnTheChassisCopyEndWhereTheBodyWouldToTheBit) {
+  ground();
+  SceneObject o = car("Car", {0, 0.5f, 0}, 20, true);
+  b.commit(3);
+  frames(30);
+  btRigidBody& body = *physics.bodyOf(o);
+  struct Case {
+    btVector3 velocity, spin;
+    DriveControls controls;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, {.throttle = 1}},
+      {{3, -0.5f, 18}, {0, 0.8f, 0}, {.throttle = 0.6f, .steer = -1}},
+      {{9, 0, 12}, {0.1f, -1.5f, 0}, {.steer = 0.8f, .handbrake = 1}},
+      {{-2, 0.3f, -6}, {0, 0.2f, 0.4f}, {.brake = 1}},
+  };
+  int moved = 0;
+  for (const Case& c : cases) {
+    const btTransform pose = body.getWorldTransform();
+    CarController byCopy(*o.get<Car>()->controller());
+    CarController byCalls = byCopy;
+    body.setLinearVelocity(c.velocity);
+    body.setAngularVelocity(c.spin);
+    BulletVehicleBody chassis(body, physics);
+    byCopy.step(chassis, c.controls, kDt);
+    const btVector3 v = body.getLinearVelocity(), w = body.getAngularVelocity();
+
+    body.setWorldTransform(pose);
+    body.setLinearVelocity(c.velocity);
+    body.setAngularVelocity(c.spin);
+    ThroughCalls calls(chassis);
+    byCalls.step(calls, c.controls, kDt);
+    EXPECT_TRUE(sameBits(v, body.getLinearVelocity()));
+    EXPECT_TRUE(sameBits(w, body.getAngularVelocity()));
+    for (int i = 0; i < CarController::kWheels; ++i)
+      EXPECT_EQ(byCopy.wheel(i).spin, byCalls.wheel(i).spin) << "wheel " << i;
+    moved += !sameBits(v, c.velocity) ? 1 : 0;
+  }
+  EXPECT_EQ(moved, 4);  // every case had its wheels on the ground and forces to solve
 }
 
 TEST_F(VehicleWorld, ParkedCarDoesNotCreep) {

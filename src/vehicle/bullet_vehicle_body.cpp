@@ -2,6 +2,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "vehicle/car_controller_rows.h"
+#include "vehicle/vector_ops.h"
+
 namespace drift {
 
 namespace {
@@ -38,6 +41,31 @@ float BulletVehicleBody::effectiveMass(Vec3 p, Vec3 d) const {
 float BulletVehicleBody::mass() const {
   const float inv = body_.getInvMass();
   return inv > 0 ? 1.0f / inv : 0.0f;
+}
+
+// The body's velocities apart from it, changed by each impulse just as btRigidBody's
+// applyImpulse and read as its getVelocityInLocalPoint: the same results to the bit.
+void BulletVehicleBody::solveTireRows(CarController& controller) {
+  struct Copy {
+    btVector3 linear, angular;
+    const btVector3 centre, linearFactor, angularFactor;
+    const btMatrix3x3& inverseInertia;
+    const btScalar inverseMass;
+    float along(Vec3 point, Vec3 dir) const {
+      return dot(ours(linear + angular.cross(bt(point) - centre)), dir);
+    }
+    void push(Vec3 impulse, Vec3 point) {
+      if (inverseMass == btScalar(0)) return;
+      const btVector3 j = bt(impulse), r = bt(point) - centre;
+      linear += j * linearFactor * inverseMass;
+      angular += inverseInertia * r.cross(j * linearFactor) * angularFactor;
+    }
+  } copy{body_.getLinearVelocity(), body_.getAngularVelocity(), body_.getCenterOfMassPosition(),
+         body_.getLinearFactor(),   body_.getAngularFactor(),   body_.getInvInertiaTensorWorld(),
+         body_.getInvMass()};
+  controller.solveRows(copy);
+  body_.setLinearVelocity(copy.linear);
+  body_.setAngularVelocity(copy.angular);
 }
 
 bool BulletVehicleBody::castRay(Vec3 from, Vec3 to, Vec3& hitPoint, Vec3& hitNormal,

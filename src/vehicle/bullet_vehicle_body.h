@@ -20,6 +20,7 @@ class BulletVehicleBody final : public VehicleBody {
   float effectiveMass(Vec3 worldPoint, Vec3 direction) const override;
   float mass() const override;
   bool castRay(Vec3 from, Vec3 to, Vec3& hitPoint, Vec3& hitNormal, float& fraction) const override;
+  void solveTireRows(CarController& controller) override;
 
  private:
   btRigidBody& body_;

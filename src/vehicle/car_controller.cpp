@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "vehicle/car_controller_rows.h"
 #include "vehicle/vector_ops.h"
 
 namespace drift {
@@ -201,7 +202,8 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     b.kind = Row::kBrake;
     b.spin = s;
   }
-  solveRows(body, rowCount);
+  rowCount_ = rowCount;
+  body.solveTireRows(*this);
   frontSpin_[0] = spins_[0];
   frontSpin_[1] = spins_[1];
   drivetrain_.setAxleSpin(spins_[kRearSpin]);
@@ -247,65 +249,14 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   }
 }
 
-void CarController::solveRows(VehicleBody& body, int count) {
-  for (int sweep = 0; sweep < kSweeps; ++sweep) {
-    // Alternating the order keeps a symmetric car from favouring one side.
-    bool forward = (sweep % 2) == 0;
-    for (int k = 0; k < count; ++k) {
-      Row& r = rows_[forward ? k : count - 1 - k];
-      if (r.kind == Row::kLongitudinal) {
-        solveLongitudinal(body, r);
-      } else if (r.kind == Row::kBrake) {
-        float& total = brakeTotal_[r.spin];
-        float next = clamp(total - spinInertia_[r.spin] * spins_[r.spin], -brakeLimit_[r.spin],
-                           brakeLimit_[r.spin]);
-        spins_[r.spin] += (next - total) / spinInertia_[r.spin];
-        total = next;
-      } else if (r.limit > 0) {
-        float u = dot(body.velocityAt(r.point), r.dir) + r.bias;
-        float next = clamp(r.total - r.mass * u, -r.limit, r.limit);
-        float delta = next - r.total;
-        r.total = next;
-        if (delta != 0) body.applyImpulse(r.dir * delta, r.point);
-      }
-    }
-  }
-}
-
-// The tire row and its wheel's brake together. The wheel is light next to the body
-// (I/R² ≈ 12 kg against hundreds), so solved one after the other the brake would soak up almost
-// every impulse the tire passes on and a braked car would creep; solved as a pair, a holding
-// brake makes the wheel part of the body.
-void CarController::solveLongitudinal(VehicleBody& body, Row& r) {
-  const float radius = params_.wheels.radius;
-  const float inertia = spinInertia_[r.spin];
-  float& spin = spins_[r.spin];
-  float& brakeTotal = brakeTotal_[r.spin];
-  const float brakeLimit = brakeLimit_[r.spin];
-  // Ground speed of the contact plus what gravity will add, and the wheel's surface speed.
-  float v = dot(body.velocityAt(r.point), r.dir) + r.bias;
-  float slide = v - spin * radius;
-
-  // The spin changes by (dL − dP·R)/I for a tire impulse dP and a brake impulse dL.
-  // Both within their limits: the wheel stops and the contact stops with it.
-  float dP = -r.mass * v;
-  float dL = dP * radius - inertia * spin;
-  if (std::fabs(r.total + dP) > r.limit || std::fabs(brakeTotal + dL) > brakeLimit) {
-    // The tire gives all it has and the brake holds the wheel against what is left...
-    dP = clamp(r.total + dP, -r.limit, r.limit) - r.total;
-    dL = dP * radius - inertia * spin;
-    if (std::fabs(brakeTotal + dL) > brakeLimit) {
-      // ...or the brake cannot, gives all it has, and the tire makes the contact roll with the
-      // wheel that is left, as far as its own limit goes.
-      dL = clamp(brakeTotal + dL, -brakeLimit, brakeLimit) - brakeTotal;
-      dP = -(slide - dL * radius / inertia) / (1.0f / r.mass + radius * radius / inertia);
-      dP = clamp(r.total + dP, -r.limit, r.limit) - r.total;
-    }
-  }
-  r.total += dP;
-  brakeTotal += dL;
-  spin += (dL - dP * radius) / inertia;
-  if (dP != 0) body.applyImpulse(r.dir * dP, r.point);
+// The rows through the body's own calls, one per impulse.
+void VehicleBody::solveTireRows(CarController& controller) {
+  struct Calls {
+    VehicleBody& body;
+    float along(Vec3 point, Vec3 dir) const { return dot(body.velocityAt(point), dir); }
+    void push(Vec3 impulse, Vec3 point) { body.applyImpulse(impulse, point); }
+  } calls{*this};
+  controller.solveRows(calls);
 }
 
 void CarController::postStep(const VehicleBody& body) {

@@ -79,6 +79,11 @@ class CarController {
   const SteeringAssist& steering() const { return assist_; }
   const TireModel& tire() const { return tire_; }
 
+  // Step 5's sweeps over a view of the body (vehicle/car_controller_rows.h): a body runs them
+  // through VehicleBody::solveTireRows, on itself or on a copy of its velocities.
+  template <class View>
+  void solveRows(View& body);
+
  private:
   struct Row {
     enum Kind { kLateral, kLongitudinal, kBrake };
@@ -96,8 +101,8 @@ class CarController {
   static constexpr int kSweeps = 8;
 
   float gripScale(int wheel) const;
-  void solveRows(VehicleBody& body, int count);
-  void solveLongitudinal(VehicleBody& body, Row& r);
+  template <class View>
+  void solveLongitudinal(View& body, Row& r);
   void readPose(const VehicleBody& body);
   Vec3 wheelHeading(int wheel) const;
 
@@ -113,6 +118,7 @@ class CarController {
   std::array<Vec3, kWheels> contactLocal_{};  // contact point in the body frame
   std::array<float, kWheels> compression_{};
   std::array<Row, kMaxRows> rows_{};
+  int rowCount_ = 0;
   float frontSpin_[2] = {0, 0};
   // Per spin during the solve: its value, inertia and brake row (limit and accumulated).
   float spins_[kSpins] = {};

@@ -5,6 +5,8 @@
 
 namespace drift {
 
+class CarController;
+
 class VehicleBody {
  public:
   virtual ~VehicleBody() = default;
@@ -23,6 +25,10 @@ class VehicleBody {
   // response (triggers). `fraction` is along from → to.
   virtual bool castRay(Vec3 from, Vec3 to, Vec3& hitPoint, Vec3& hitNormal,
                        float& fraction) const = 0;
+  // Runs the controller's tire rows (CarController::solveRows) against this body: by default
+  // through velocityAt and applyImpulse; a body may hand it a copy of its velocities that takes
+  // impulses with the very same arithmetic, and set the result back.
+  virtual void solveTireRows(CarController& controller);
 };
 
 }  // namespace drift

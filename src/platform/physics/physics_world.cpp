@@ -13,6 +13,7 @@
 #include "core/track.h"
 #include "core/track_geometry.h"
 #include "platform/physics/track_builder.h"
+#include "platform/physics/triangle_grid.h"
 
 namespace drift {
 
@@ -26,6 +27,17 @@ constexpr float kBareBodyRadius = 0.25f;
 constexpr int kReservedPoints = 1024;
 constexpr int kReservedBodies = 256;
 constexpr int kReservedManifolds = 512;
+// Bullet's pools of contact manifolds and pair algorithms, made with each world: its default of
+// 4096 each is megabytes to clear at every scene load, and a scene of ours never holds more
+// than a few hundred at once.
+constexpr int kPooled = 1024;
+
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kPooled;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kPooled;
+  return info;
+}
 
 btVector3 bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
 Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -75,23 +87,48 @@ class ReservingDispatcher final : public btCollisionDispatcher {
   }
 };
 
-// The closest solid, static or dynamic collider, but not `ignore`.
-class FilteredRay final : public btCollisionWorld::ClosestRayResultCallback {
+// The closest hit over the colliders it is handed.
+class ClosestRay final : public btCollisionWorld::ClosestRayResultCallback {
  public:
-  FilteredRay(const btVector3& from, const btVector3& to, const btCollisionObject* ignore)
-      : ClosestRayResultCallback(from, to), ignore_(ignore) {
+  ClosestRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
     // The default ray test is off by centimetres against large boxes.
     m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o == ignore_ || !o->hasContactResponse()) return false;
-    return (proxy->m_collisionFilterGroup &
-            (collision_group::kStatic | collision_group::kDynamic)) != 0;
+};
+
+// Bullet's own ray-triangle test over the triangles we pick, reporting to the closest-hit
+// callback just as a world ray test does for a mesh or a plane: the same hits, bit for bit.
+class TriangleRay final : public btTriangleRaycastCallback {
+ public:
+  explicit TriangleRay(ClosestRay& out)
+      : btTriangleRaycastCallback(btVector3(0, 0, 0), btVector3(0, 0, 0), out.m_flags), out_(out) {}
+
+  // Takes the segment into the object's frame; returns its bounds there.
+  // `local`: the inverse of the object's world transform.
+  void begin(const btCollisionObject* co, const btTransform& local, const btVector3& from,
+             const btVector3& to, btVector3& lo, btVector3& hi) {
+    object_ = co;
+    m_from = local * from;
+    m_to = local * to;
+    m_hitFraction = out_.m_closestHitFraction;
+    lo = m_from;
+    lo.setMin(m_to);
+    hi = m_from;
+    hi.setMax(m_to);
+  }
+
+  btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int index) override {
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = part;
+    info.m_triangleIndex = index;
+    const btVector3 world = object_->getWorldTransform().getBasis() * normal;
+    btCollisionWorld::LocalRayResult result(object_, &info, world, fraction);
+    return out_.addSingleResult(result, true);
   }
 
  private:
-  const btCollisionObject* ignore_;
+  ClosestRay& out_;
+  const btCollisionObject* object_ = nullptr;
 };
 
 }  // namespace
@@ -109,7 +146,11 @@ struct PhysicsWorld::Entry {
   bool locked = false;
   bool inWorld = false;
   bool joinedBefore = false;
-  bool refilter = false;  // its groups changed while it was in the world
+  bool refilter = false;               // its groups changed while it was in the world
+  bool plane = false;                  // rays meet its two triangles about the segment directly
+  const TriangleGrid* grid = nullptr;  // a static mesh's triangles, for rays
+  // Fixed: the inverse of its world transform, which never changes.
+  btTransform toLocal = btTransform::getIdentity();
   int group = 0, mask = 0;
   Vec3 lastPosition;  // the object's transform when the body last matched it
   Quat lastRotation;
@@ -117,7 +158,10 @@ struct PhysicsWorld::Entry {
 
 struct PhysicsWorld::Scene {
   explicit Scene(ContactQueue& queue)
-      : dispatcher(&config), solver(queue), world(&dispatcher, &broadphase, &solver, &config) {}
+      : config(poolSizes()),
+        dispatcher(&config),
+        solver(queue),
+        world(&dispatcher, &broadphase, &solver, &config) {}
   ~Scene() {
     // Out of the world before anything is freed; the world goes before the objects' memory.
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
@@ -131,9 +175,12 @@ struct PhysicsWorld::Scene {
   btDiscreteDynamicsWorld world;
   std::vector<std::unique_ptr<btTriangleMesh>> meshes;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<TriangleGrid>> grids;
   std::vector<TrackPart> trackParts;
-  std::vector<Entry> entries;  // a collision object's user index is its place here
-  std::vector<int> bySlot;     // object slot -> the entry of its collider or body, or -1
+  std::vector<Entry> entries;   // a collision object's user index is its place here
+  std::vector<int> bySlot;      // object slot -> the entry of its collider or body, or -1
+  std::vector<int> rayTargets;  // entries a ray may hit, renewed when membership changes
+  bool targetsStale = true;
 
   btCollisionShape* keep(std::unique_ptr<btCollisionShape> s) {
     shapes.push_back(std::move(s));
@@ -357,11 +404,24 @@ void PhysicsWorld::rebuild(Runtime& rt) {
         co->setCollisionShape(part.shape.get());
         co->setFriction(part.friction);
         co->setUserIndex(static_cast<int>(s.entries.size()));
+        e.toLocal = co->getWorldTransform().inverse();
         e.co = std::move(co);
         applyFilter(e);
         s.entries.push_back(std::move(e));
         s.trackParts.push_back(std::move(part));
       }
+    }
+  }
+
+  s.rayTargets.reserve(s.entries.size());
+  // Rays skip the tree of every static mesh and meet planes without the world's wrapping.
+  for (Entry& e : s.entries) {
+    btCollisionShape* shape = e.co->getCollisionShape();
+    if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE) e.plane = true;
+    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && !e.body) {
+      auto* mesh = static_cast<btBvhTriangleMeshShape*>(shape);
+      s.grids.push_back(std::make_unique<TriangleGrid>(*mesh->getMeshInterface()));
+      e.grid = s.grids.back().get();
     }
   }
 
@@ -412,10 +472,30 @@ void PhysicsWorld::leave(Entry& e) {
 }
 
 void PhysicsWorld::updateMembership(Runtime&) {
-  for (Entry& e : scene_->entries) {
+  Scene& s = *scene_;
+  bool changed = s.targetsStale;
+  s.targetsStale = false;
+  for (Entry& e : s.entries) {
     const bool want = live(e.object);
-    if (e.inWorld && (!want || e.refilter)) leave(e);
-    if (want && !e.inWorld) join(e);
+    if (e.inWorld && (!want || e.refilter)) {
+      leave(e);
+      changed = true;
+    }
+    if (want && !e.inWorld) {
+      join(e);
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  // What a ray may hit: solid colliders in the world, in the groups rays see.
+  s.rayTargets.clear();
+  for (std::size_t i = 0; i < s.entries.size(); ++i) {
+    const Entry& e = s.entries[i];
+    if (!e.inWorld || !e.co->hasContactResponse()) continue;
+    const btBroadphaseProxy* proxy = e.co->getBroadphaseHandle();
+    if (proxy && (proxy->m_collisionFilterGroup &
+                  (collision_group::kStatic | collision_group::kDynamic)) != 0)
+      s.rayTargets.push_back(static_cast<int>(i));
   }
 }
 
@@ -553,17 +633,34 @@ bool PhysicsWorld::raycast(Vec3 from, Vec3 to, const btCollisionObject* ignore, 
   // directly costs far less than a walk of the broadphase, and meets the same objects in a
   // fixed order. The closest hit over them all wins, as in a world ray test.
   const btVector3 f = bt(from), t = bt(to);
-  FilteredRay ray(f, t, ignore);
+  ClosestRay ray(f, t);
+  TriangleRay triangles(ray);
   btVector3 lo = f, hi = f;
   lo.setMin(t);
   hi.setMax(t);
   const btTransform fromT(btQuaternion::getIdentity(), f), toT(btQuaternion::getIdentity(), t);
-  for (const Entry& e : scene_->entries) {
+  for (int k : scene_->rayTargets) {
+    const Entry& e = scene_->entries[static_cast<std::size_t>(k)];
     const btCollisionObject* co = e.co.get();
-    if (!e.inWorld || co == ignore) continue;
+    if (co == ignore) continue;
     const btBroadphaseProxy* proxy = co->getBroadphaseHandle();
-    if (!proxy || !ray.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
     if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+    if (e.grid || e.plane) {
+      btVector3 localLo, localHi;
+      btTransform moved;
+      const btTransform* local = &e.toLocal;
+      if (!e.fixed) {
+        moved = co->getWorldTransform().inverse();
+        local = &moved;
+      }
+      triangles.begin(co, *local, f, t, localLo, localHi);
+      if (e.grid)
+        e.grid->query(localLo, localHi, triangles);
+      else
+        static_cast<const btConcaveShape*>(co->getCollisionShape())
+            ->processAllTriangles(&triangles, localLo, localHi);
+      continue;
+    }
     btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(co),
                                     co->getCollisionShape(), co->getWorldTransform(), ray);
   }

@@ -11,17 +11,39 @@ namespace {
 
 btVector3 bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
 
-void quad(btTriangleMesh& m, const btVector3& a, const btVector3& b, const btVector3& c,
-          const btVector3& d) {
-  m.addTriangle(a, b, c);
-  m.addTriangle(a, c, d);
-}
+// A mesh and the bounds of its vertices, handed to the shape so that it need not search its
+// triangles six times for them (the same values it would find).
+struct Mesh {
+  std::unique_ptr<btTriangleMesh> mesh = std::make_unique<btTriangleMesh>();
+  btVector3 lo, hi;
+  bool empty = true;
+
+  void add(const btVector3& v) {
+    if (empty) lo = hi = v;
+    lo.setMin(v);
+    hi.setMax(v);
+    empty = false;
+  }
+  void quad(const btVector3& a, const btVector3& b, const btVector3& c, const btVector3& d) {
+    mesh->addTriangle(a, b, c);
+    mesh->addTriangle(a, c, d);
+    for (const btVector3* v : {&a, &b, &c, &d}) add(*v);
+  }
+  TrackPart part(float friction) {
+    TrackPart p;
+    mesh->setPremadeAabb(lo, hi);
+    p.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+    p.mesh = std::move(mesh);
+    p.friction = friction;
+    return p;
+  }
+};
 
 // A wall standing on `edge`, `thickness` thick toward `outward`: inner face, top and outer face,
 // as one closed strip. One mesh per side keeps the wall seamless for a car sliding along it.
 TrackPart barrier(const std::vector<Vec3>& edge, const std::vector<Vec3>& outward, float sign,
                   float height, float thickness) {
-  auto mesh = std::make_unique<btTriangleMesh>();
+  Mesh mesh;
   const std::size_t n = edge.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
@@ -29,29 +51,21 @@ TrackPart barrier(const std::vector<Vec3>& edge, const std::vector<Vec3>& outwar
     const btVector3 e0 = bt(edge[i]), e1 = bt(edge[j]);
     const btVector3 o0 = e0 + bt(outward[i] * (sign * thickness));
     const btVector3 o1 = e1 + bt(outward[j] * (sign * thickness));
-    quad(*mesh, e0 + down, e1 + down, e1 + up, e0 + up);  // inner face
-    quad(*mesh, e0 + up, e1 + up, o1 + up, o0 + up);      // top
-    quad(*mesh, o0 + up, o1 + up, o1 + down, o0 + down);  // outer face
+    mesh.quad(e0 + down, e1 + down, e1 + up, e0 + up);  // inner face
+    mesh.quad(e0 + up, e1 + up, o1 + up, o0 + up);      // top
+    mesh.quad(o0 + up, o1 + up, o1 + down, o0 + down);  // outer face
   }
-  TrackPart part;
-  part.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
-  part.mesh = std::move(mesh);
-  part.friction = kBarrierFriction;
-  return part;
+  return mesh.part(kBarrierFriction);
 }
 
 TrackPart road(const std::vector<Vec3>& left, const std::vector<Vec3>& right) {
-  auto mesh = std::make_unique<btTriangleMesh>();
+  Mesh mesh;
   const std::size_t n = left.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
-    quad(*mesh, bt(left[i]), bt(left[j]), bt(right[j]), bt(right[i]));
+    mesh.quad(bt(left[i]), bt(left[j]), bt(right[j]), bt(right[i]));
   }
-  TrackPart part;
-  part.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
-  part.mesh = std::move(mesh);
-  part.friction = kGroundFriction;
-  return part;
+  return mesh.part(kGroundFriction);
 }
 
 }  // namespace
