@@ -48,11 +48,12 @@ TEST_F(GameFlow, GaragePaintAndResetByTheSwatchButtons) {
 }
 
 TEST_F(GameFlow, GarageToTrackToFinishAndBackShowsTheNewBest) {
-  json r = run("--scene 0 --autopilot --frames 4520",
+  // The oval's lap takes the autopilot about 71 s (4260 frames); the press waits well past it.
+  json r = run("--scene 0 --autopilot --frames 6020",
                R"({"frame": 5, "press": "DriveButton"}
 {"frame": 40, "ad": "close"}
 {"frame": 45, "press": "Track1Button"}
-{"frame": 4500, "press": "GarageButton"}
+{"frame": 6000, "press": "GarageButton"}
 )");
   ASSERT_EQ(r["scene"], 0);
   const int best = r["store"]["highscore"];
