@@ -10,9 +10,9 @@
 //   6. the GUI pass runs and its draw calls are drawn, then UI rectangles in scene order (images,
 //      buttons, labels), the ads on top and the overlay last;
 //   7. the frame goes to the window.
-// The frame is drawn into an offscreen target first, so a screenshot reads it back whatever the
-// window has done with its own buffers since. After a scene's content is built a frame makes no
-// heap allocation.
+// The frame is drawn straight into the window's buffer (a software renderer would pay a
+// full-screen copy for anything else), unless frames are kept: see keepFrames(). After a
+// scene's content is built a frame makes no heap allocation.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,6 +63,12 @@ class Renderer final : public FrameStage {
 
   void toggleFrameTimeOverlay();
   bool frameTimeOverlay() const;
+
+  // readPixels() and screenshot() read the window's buffer, which holds the last frame only
+  // until the window swaps. Kept frames are drawn into an offscreen target and copied to the
+  // window, so the last one can be read whatever the window did since: for a screenshot at the
+  // end of a run.
+  void keepFrames(bool keep);
 
   // FrameStage: one frame, as in the outline above.
   void run(Runtime& rt) override;
