@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -35,7 +36,7 @@ using namespace gfx;
 namespace {
 
 constexpr int kShadowSize = 1024;
-constexpr float kShadowHalf = 45;    // m either side of the subject
+constexpr float kShadowHalf = 30;    // m either side of the subject: 6 cm texels
 constexpr float kShadowReach = 160;  // m from the subject back toward the sun
 constexpr float kFogDensity = 1.0f / 420;
 constexpr int kAtlasWidth = 1024, kAtlasHeight = 1024;
@@ -139,6 +140,18 @@ struct Renderer::State {
   bool haveLastFrame = false;
   float frameMs[kFrameSamples] = {};
   int frameIndex = 0, frameSamples = 0;
+
+  // Render textures drawn since the scene was built (a few at most; past these, every frame).
+  std::array<const Texture*, 8> drawn{};
+  int drawnCount = 0;
+  std::uint32_t frameNumber = 0;
+  bool drawnSinceBuild(const Texture* t) {
+    for (int i = 0; i < drawnCount; ++i)
+      if (drawn[static_cast<std::size_t>(i)] == t) return true;
+    if (drawnCount < static_cast<int>(drawn.size()))
+      drawn[static_cast<std::size_t>(drawnCount++)] = t;
+    return false;
+  }
 
   bool initGl(std::string& error);
   void release();
@@ -396,6 +409,8 @@ void Renderer::State::build(Runtime& rt) {
   effects.clear();
   builtSerial = rt.sceneSerial();
   builtFor = &rt;
+  drawnCount = 0;
+  frameNumber = 0;
   built = true;
 }
 
@@ -921,6 +936,9 @@ void Renderer::run(Runtime& rt) {
   // 3. Shadows.
   s.shadowPass(s.shadowFocus(rt, main));
   // 4. Render textures.
+  // A camera's picture is redrawn every other frame: a map or a preview at half the rate does
+  // not show, and every other frame saves the pass. A picture not drawn yet is drawn at once.
+  const bool refresh = s.frameNumber++ % 2 == 0;
   int targets = 0;
   for (std::uint32_t index : graph.order()) {
     const SceneObject o = graph.handle(index);
@@ -929,9 +947,10 @@ void Renderer::run(Runtime& rt) {
       continue;
     const TextureCache::Target* target = s.textures.target(c->renderTarget);
     if (!target) continue;
+    ++targets;
+    if (s.drawnSinceBuild(c->renderTarget) && !refresh) continue;
     s.drawWorld(makeView(o.position(), o.rotation(), c, target->width, target->height), target->fbo,
                 false);
-    ++targets;
   }
   // 5. The screen.
   const GLuint screen = s.keep ? s.frameFbo : 0;

@@ -5,7 +5,8 @@
 //   1. scene content is (re)built when the scene or its set of cars changed;
 //   2. skid marks and smoke take this frame's wheel states;
 //   3. one shadow pass from the sun over the area round the main camera's subject;
-//   4. every live camera with a render target draws into that texture's framebuffer;
+//   4. every live camera with a render target draws into that texture's framebuffer, every
+//      other frame (and at once when its picture is new);
 //   5. the main camera (highest depth among live cameras without a target) draws the screen;
 //   6. the GUI pass runs and its draw calls are drawn, then UI rectangles in scene order (images,
 //      buttons, labels), the ads on top and the overlay last;
@@ -89,7 +90,7 @@ class Renderer final : public FrameStage {
     int skidSegments = 0;   // skid mark segments on the road, all wheels
     int smokePuffs = 0;     // live smoke particles
     int uiQuads = 0;        // screen-space quads of the GUI pass, UI, ads and overlay
-    int renderTargets = 0;  // cameras drawn into render textures
+    int renderTargets = 0;  // cameras drawing into render textures (every other frame)
   };
   Stats stats() const;
 
