@@ -149,15 +149,24 @@ void buildGate(SceneObject o, const ColliderShape& c, SceneContent& out) {
     for (float y = bottom; y < top + 0.3f; y += 0.5f, ++k)
       m.box({x, y + 0.25f, z}, {post, 0.5f, post}, k % 2 ? palette::kKerbWhite : palette::kKerbRed);
   }
+  // The banner: a slab whose two faces are chequered cell by cell (a box a cell would draw the
+  // hidden faces between the cells too).
   const int cells = static_cast<int>(std::ceil(c.size.x / cell));
   const float width = c.size.x / static_cast<float>(cells);
+  const Color dark{0.08f, 0.08f, 0.08f, 1}, light{0.96f, 0.96f, 0.96f, 1};
+  const float x0 = c.center.x - half, x1 = c.center.x + half, y0 = top - bannerHeight;
+  const float z0 = z - 0.075f, z1 = z + 0.075f;
+  m.flatQuad({x0, top, z0}, {x1, top, z0}, {x1, top, z1}, {x0, top, z1}, {0, 1, 0}, light);
+  m.flatQuad({x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, {0, -1, 0}, dark);
+  m.flatQuad({x0, y0, z0}, {x0, top, z0}, {x0, top, z1}, {x0, y0, z1}, {-1, 0, 0}, dark);
+  m.flatQuad({x1, y0, z0}, {x1, top, z0}, {x1, top, z1}, {x1, y0, z1}, {1, 0, 0}, dark);
   for (int i = 0; i < cells; ++i)
     for (int row = 0; row < 2; ++row) {
-      const bool dark = (i + row) % 2 == 0;
-      const float x = c.center.x - half + width * (static_cast<float>(i) + 0.5f);
-      const float y = top - cell * (static_cast<float>(row) + 0.5f);
-      m.box({x, y, z}, {width, cell, 0.15f},
-            dark ? Color{0.08f, 0.08f, 0.08f, 1} : Color{0.96f, 0.96f, 0.96f, 1});
+      const Color face = (i + row) % 2 == 0 ? dark : light;
+      const float a = x0 + width * static_cast<float>(i), b = a + width;
+      const float high = top - cell * static_cast<float>(row), low = high - cell;
+      m.flatQuad({a, low, z0}, {b, low, z0}, {b, high, z0}, {a, high, z0}, {0, 0, -1}, face);
+      m.flatQuad({a, low, z1}, {b, low, z1}, {b, high, z1}, {a, high, z1}, {0, 0, 1}, face);
     }
   Piece solid;
   solid.object = o;
@@ -166,8 +175,7 @@ void buildGate(SceneObject o, const ColliderShape& c, SceneContent& out) {
   out.pieces.push_back(solid);
 
   mark = m.mark();
-  const float x0 = c.center.x - half, x1 = c.center.x + half, y1 = top - bannerHeight;
-  m.flatQuad({x0, bottom, z}, {x1, bottom, z}, {x1, y1, z}, {x0, y1, z}, {0, 0, 1},
+  m.flatQuad({x0, bottom, z}, {x1, bottom, z}, {x1, y0, z}, {x0, y0, z}, {0, 0, 1},
              palette::kGateVolume);
   Piece glass;
   glass.object = o;
