@@ -162,7 +162,7 @@ void main() {
 )";
 
 // Screen-space quads in pixels from the top-left: textured images, text from the distance-field
-// atlas (with or without a dark outline) and plain panels, batched together.
+// atlas (with or without a dark outline) and plain panels, batched by kind and texture.
 inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
@@ -180,6 +180,7 @@ void main() {
 }
 )";
 
+// Text from the distance-field atlas, with or without a dark outline.
 inline constexpr const char* kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 v_uv;
@@ -188,17 +189,8 @@ flat in int v_mode;
 uniform sampler2D u_tex;
 out vec4 o_color;
 void main() {
-  if (v_mode == 3) {
-    o_color = v_color;
-    return;
-  }
-  vec4 t = texture(u_tex, v_uv);
-  if (v_mode == 0) {
-    o_color = v_color * t;
-    return;
-  }
   // Distance field: 0.5 is the glyph's edge; fwidth keeps the edge one pixel soft at any size.
-  float d = t.r;
+  float d = texture(u_tex, v_uv).r;
   float w = max(fwidth(d) * 0.75, 1e-3);
   float fill = smoothstep(0.5 - w, 0.5 + w, d);
   if (v_mode == 1) {
@@ -210,6 +202,24 @@ void main() {
   float a = max(fill, edge * 0.6);
   o_color = vec4(rgb, v_color.a * a);
 }
+)";
+
+// Images and plain panels each get a shader this simple: a software renderer draws colour,
+// or texture times colour, on a path far quicker than the one any other shader takes.
+inline constexpr const char* kUiImageFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() { o_color = v_color * texture(u_tex, v_uv); }
+)";
+
+inline constexpr const char* kUiPlainFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
 )";
 
 // Copies the finished frame to the window.
