@@ -183,6 +183,11 @@ TEST_F(Screen, WindowHasAnEsThreeContextAndSwitchesToFullscreen) {
   SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
   EXPECT_EQ(profile, SDL_GL_CONTEXT_PROFILE_ES);
   EXPECT_EQ(major, 3);
+  // The renderer draws straight into the window, nearest first: without depth the sky, drawn
+  // last, would cover the world.
+  int depth = 0;
+  SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+  EXPECT_GE(depth, 16);
   using GetString = const unsigned char* (*)(unsigned);
   auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   ASSERT_NE(getString, nullptr);

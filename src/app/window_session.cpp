@@ -110,6 +110,7 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   s.renderer->setViewport(s.window.drawableWidth(), s.window.drawableHeight());
   s.renderer->setAds(&ads);
   s.renderer->setVehicles(&vehicles);
+  s.renderer->keepFrames(!o.screenshot.empty());  // read after the last frame is shown
   s.input = std::make_unique<PlatformInput>(&s.window, false);
   s.input->setPassive(!o.replay.empty());
   s.timeline = timeline;

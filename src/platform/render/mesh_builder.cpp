@@ -23,6 +23,16 @@ Vertex vertex(Vec3 p, Vec3 n, float u, float v, Color c) {
   return {p.x, p.y, p.z, n.x, n.y, n.z, u, v, byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
+void MeshBuilder::bounds(Range r, Vec3& low, Vec3& high) const {
+  low = high = Vec3{};
+  for (std::uint32_t i = r.first; i < r.first + r.count; ++i) {
+    const Vec3 p = pos(vertices[indices[i]]);
+    if (i == r.first) low = high = p;
+    low = {std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
+    high = {std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z)};
+  }
+}
+
 void MeshBuilder::triangle(const Vertex& a, const Vertex& b, const Vertex& c, Vec3 facing) {
   const auto base = static_cast<std::uint32_t>(vertices.size());
   vertices.push_back(a);

@@ -36,6 +36,8 @@ class MeshBuilder {
     vertices.clear();
     indices.clear();
   }
+  // The box round the vertices that `r` draws.
+  void bounds(Range r, Vec3& low, Vec3& high) const;
 
   // A triangle facing along `facing`; the order of a, b, c does not matter.
   void triangle(const Vertex& a, const Vertex& b, const Vertex& c, Vec3 facing);

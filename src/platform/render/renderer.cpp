@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -35,7 +36,7 @@ using namespace gfx;
 namespace {
 
 constexpr int kShadowSize = 1024;
-constexpr float kShadowHalf = 45;    // m either side of the subject
+constexpr float kShadowHalf = 30;    // m either side of the subject: 6 cm texels
 constexpr float kShadowReach = 160;  // m from the subject back toward the sun
 constexpr float kFogDensity = 1.0f / 420;
 // Each face bakes into half the atlas's rows and uses about 180 of them.
@@ -90,7 +91,7 @@ View makeView(Vec3 eye, Quat q, const Camera* c, int w, int h) {
 
 struct WorldLocations {
   GLint model, normalMat, viewProj, shadowMat, tex, shadowMap, tint, sunDir, sunColor, skyAmbient,
-      groundAmbient, eye, fogColor, fogDensity, shine, emissive, shadowTexel;
+      groundAmbient, eye, fogColor, fogScale, shine, emissive, twoSided;
 };
 
 }  // namespace
@@ -106,9 +107,11 @@ struct Renderer::State {
   GLint shadowModel = -1, shadowLightViewProj = -1;
   GLint skyInvViewProj = -1, skyHorizon = -1, skyZenith = -1, skySun = -1;
   GLint fxViewProj = -1, fxRight = -1, fxUp = -1, fxSoft = -1, fxEye = -1, fxFogColor = -1,
-        fxFogDensity = -1;
+        fxFogScale = -1;
   GLint presentTex = -1;
 
+  // Frames go straight to the window unless kept: then into this target, and copied over.
+  bool keep = false;
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
   int frameWidth = 0, frameHeight = 0;
   bool framed = false;  // a frame has been drawn since the target was made
@@ -140,6 +143,18 @@ struct Renderer::State {
   float frameMs[kFrameSamples] = {};
   int frameIndex = 0, frameSamples = 0;
 
+  // Render textures drawn since the scene was built (a few at most; past these, every frame).
+  std::array<const Texture*, 8> drawn{};
+  int drawnCount = 0;
+  std::uint32_t frameNumber = 0;
+  bool drawnSinceBuild(const Texture* t) {
+    for (int i = 0; i < drawnCount; ++i)
+      if (drawn[static_cast<std::size_t>(i)] == t) return true;
+    if (drawnCount < static_cast<int>(drawn.size()))
+      drawn[static_cast<std::size_t>(drawnCount++)] = t;
+    return false;
+  }
+
   bool initGl(std::string& error);
   void release();
   void ensureFrameTarget();
@@ -149,8 +164,8 @@ struct Renderer::State {
   Vec3 shadowFocus(Runtime& rt, const View& main) const;
   void shadowPass(Vec3 focus);
   void drawWorld(const View& v, GLuint fbo, bool smoke);
-  void drawPiece(const Piece& p, const Mat4& model);
-  void drawPieces(bool translucent);
+  void drawPiece(const Piece& p, const Mat4& model, Range range);
+  void drawPieces(const Mat4& viewProj, bool translucent);
   void drawCars(bool shadow);
   void drawMarkers(float size);
   void setModel(const Mat4& model, bool shadow);
@@ -183,6 +198,10 @@ int Renderer::height() const { return s_->height; }
 void Renderer::setAds(const LocalAdService* ads) { s_->ads = ads; }
 void Renderer::setVehicles(const VehiclePackage* vehicles) { s_->vehicles = vehicles; }
 void Renderer::toggleFrameTimeOverlay() { s_->overlay = !s_->overlay; }
+void Renderer::keepFrames(bool keep) {
+  if (keep != s_->keep) s_->framed = false;
+  s_->keep = keep;
+}
 bool Renderer::frameTimeOverlay() const { return s_->overlay; }
 std::optional<Rect> Renderer::adCloseRect() const { return s_->adClose; }
 Renderer::Stats Renderer::stats() const { return s_->stats; }
@@ -254,9 +273,9 @@ bool Renderer::State::initGl(std::string& error) {
            at(worldProgram, "u_tint"),          at(worldProgram, "u_sunDir"),
            at(worldProgram, "u_sunColor"),      at(worldProgram, "u_skyAmbient"),
            at(worldProgram, "u_groundAmbient"), at(worldProgram, "u_eye"),
-           at(worldProgram, "u_fogColor"),      at(worldProgram, "u_fogDensity"),
+           at(worldProgram, "u_fogColor"),      at(worldProgram, "u_fogScale"),
            at(worldProgram, "u_shine"),         at(worldProgram, "u_emissive"),
-           at(worldProgram, "u_shadowTexel")};
+           at(worldProgram, "u_twoSided")};
   shadowModel = at(shadowProgram, "u_model");
   shadowLightViewProj = at(shadowProgram, "u_lightViewProj");
   skyInvViewProj = at(skyProgram, "u_invViewProj");
@@ -269,7 +288,7 @@ bool Renderer::State::initGl(std::string& error) {
   fxSoft = at(effectProgram, "u_soft");
   fxEye = at(effectProgram, "u_eye");
   fxFogColor = at(effectProgram, "u_fogColor");
-  fxFogDensity = at(effectProgram, "u_fogDensity");
+  fxFogScale = at(effectProgram, "u_fogScale");
   presentTex = at(presentProgram, "u_tex");
 
   // The scene mesh: filled when a scene is built.
@@ -368,7 +387,7 @@ void Renderer::State::release() {
 }
 
 void Renderer::State::ensureFrameTarget() {
-  if (frameFbo && frameWidth == width && frameHeight == height) return;
+  if (!keep || (frameFbo && frameWidth == width && frameHeight == height)) return;
   if (!frameFbo) {
     glGenFramebuffers(1, &frameFbo);
     glGenTextures(1, &frameColor);
@@ -401,6 +420,8 @@ void Renderer::State::build(Runtime& rt) {
   effects.clear();
   builtSerial = rt.sceneSerial();
   builtFor = &rt;
+  drawnCount = 0;
+  frameNumber = 0;
   built = true;
 }
 
@@ -469,9 +490,35 @@ Mat4 pieceModel(const Piece& p) {
   if (p.worldSpace) return Mat4{};
   return trs(p.object.position(), p.object.rotation(), worldScale(p.object)) * p.local;
 }
+// Whether any of the piece's box may show through `clip` (clip space from its mesh space): not
+// when all eight corners lie beyond one side of the view.
+bool inView(const Mat4& clip, const Piece& p) {
+  int beyond[6] = {0, 0, 0, 0, 0, 0};
+  for (int c = 0; c < 8; ++c) {
+    const Vec3 q{c & 1 ? p.high.x : p.low.x, c & 2 ? p.high.y : p.low.y,
+                 c & 4 ? p.high.z : p.low.z};
+    const float x = clip.at(0, 0) * q.x + clip.at(0, 1) * q.y + clip.at(0, 2) * q.z + clip.at(0, 3);
+    const float y = clip.at(1, 0) * q.x + clip.at(1, 1) * q.y + clip.at(1, 2) * q.z + clip.at(1, 3);
+    const float z = clip.at(2, 0) * q.x + clip.at(2, 1) * q.y + clip.at(2, 2) * q.z + clip.at(2, 3);
+    const float w = clip.at(3, 0) * q.x + clip.at(3, 1) * q.y + clip.at(3, 2) * q.z + clip.at(3, 3);
+    beyond[0] += x < -w;
+    beyond[1] += x > w;
+    beyond[2] += y < -w;
+    beyond[3] += y > w;
+    beyond[4] += z < -w;
+    beyond[5] += z > w;
+  }
+  for (int b : beyond)
+    if (b == 8) return false;
+  return true;
+}
+bool sameLook(const Piece& a, const Piece& b) {
+  return a.material == b.material && a.surface == b.surface && a.twoSided == b.twoSided &&
+         a.shine == b.shine && a.emissive == b.emissive;
+}
 }  // namespace
 
-void Renderer::State::drawPiece(const Piece& p, const Mat4& model) {
+void Renderer::State::drawPiece(const Piece& p, const Mat4& model, Range range) {
   setModel(model, false);
   const Texture* t = p.material ? p.material->mainTexture() : nullptr;
   Color tint = p.material ? times(TextureCache::tint(t), p.material->color) : Color{};
@@ -482,16 +529,32 @@ void Renderer::State::drawPiece(const Piece& p, const Mat4& model) {
   glUniform4f(world.tint, tint.r, tint.g, tint.b, tint.a);
   glUniform1f(world.shine, p.shine);
   glUniform1f(world.emissive, p.emissive);
+  glUniform1f(world.twoSided, p.twoSided ? 1.0f : 0.0f);
   if (p.twoSided) glDisable(GL_CULL_FACE);
-  drawRange(p.range);
+  drawRange(range);
   if (p.twoSided) glEnable(GL_CULL_FACE);
 }
 
-void Renderer::State::drawPieces(bool translucent) {
+void Renderer::State::drawPieces(const Mat4& viewProj, bool translucent) {
+  // Visible track chunks next to each other in the mesh, of one look, go in one draw.
+  const Piece* run = nullptr;
+  Mat4 runModel;
+  Range runRange;
   for (const Piece& p : content.pieces) {
     if (p.translucent != translucent || !visible(p)) continue;
-    drawPiece(p, pieceModel(p));
+    const Mat4 model = pieceModel(p);
+    if (!inView(p.worldSpace ? viewProj : viewProj * model, p)) continue;
+    if (run && p.worldSpace && run->worldSpace && sameLook(*run, p) &&
+        runRange.first + runRange.count == p.range.first) {
+      runRange.count += p.range.count;
+      continue;
+    }
+    if (run) drawPiece(*run, runModel, runRange);
+    run = &p;
+    runModel = model;
+    runRange = p.range;
   }
+  if (run) drawPiece(*run, runModel, runRange);
 }
 
 void Renderer::State::drawCars(bool shadow) {
@@ -592,6 +655,9 @@ void Renderer::State::shadowPass(Vec3 focus) {
   glViewport(0, 0, kShadowSize, kShadowSize);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
+  // The border texels stay clear, so whatever reads past the map's edge reads it lit.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(1, 1, kShadowSize - 2, kShadowSize - 2);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);  // thin parts (the wing, the banner) cast from both sides
   glEnable(GL_POLYGON_OFFSET_FILL);
@@ -599,13 +665,28 @@ void Renderer::State::shadowPass(Vec3 focus) {
   glUseProgram(shadowProgram);
   glUniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, lightViewProj.m);
   glBindVertexArray(sceneVao);
+  drawCars(true);
+  // Only what stands in the box the map covers; neighbouring track chunks go in one draw.
+  Range run;
   for (const Piece& p : content.pieces) {
     if (!p.castsShadow || p.translucent || !visible(p)) continue;
-    setModel(pieceModel(p), true);
-    drawRange(p.range);
+    const Mat4 model = pieceModel(p);
+    if (!inView(p.worldSpace ? lightViewProj : lightViewProj * model, p)) continue;
+    if (p.worldSpace && run.first + run.count == p.range.first && !run.empty()) {
+      run.count += p.range.count;
+      continue;
+    }
+    drawRange(run);
+    run = {};
+    setModel(model, true);
+    if (p.worldSpace)
+      run = p.range;
+    else
+      drawRange(p.range);
   }
-  drawCars(true);
+  drawRange(run);
   glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
 }
@@ -620,22 +701,11 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
-
-  if (!v.ortho) {
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(skyProgram);
-    const Mat4 inv = inverted(v.viewProj);
-    glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inv.m);
-    glUniform3f(skyHorizon, kHorizon.x, kHorizon.y, kHorizon.z);
-    glUniform3f(skyZenith, kZenith.x, kZenith.y, kZenith.z);
-    glUniform3f(skySun, kSunDir.x, kSunDir.y, kSunDir.z);
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-  }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
 
   const float fog = v.ortho ? 0.0f : kFogDensity;
+  const float fogScale = fog * fog * 1.44269504f;  // exp(-x) is exp2(-x log2 e)
   glUseProgram(worldProgram);
   glUniformMatrix4fv(world.viewProj, 1, GL_FALSE, v.viewProj.m);
   glUniformMatrix4fv(world.shadowMat, 1, GL_FALSE, shadowMatrix.m);
@@ -647,14 +717,28 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
   glUniform3f(world.groundAmbient, kGroundAmbient.x, kGroundAmbient.y, kGroundAmbient.z);
   glUniform3f(world.eye, v.eye.x, v.eye.y, v.eye.z);
   glUniform3f(world.fogColor, kHorizon.x, kHorizon.y, kHorizon.z);
-  glUniform1f(world.fogDensity, fog);
-  glUniform1f(world.shadowTexel, 0.75f / kShadowSize);
+  glUniform1f(world.fogScale, fogScale);
+  glUniform1f(world.twoSided, 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
   glBindVertexArray(sceneVao);
-  drawPieces(false);
+  // Nearest first, so the depth test turns away most of what lies behind: the cars, the track,
+  // then the ground.
   drawCars(false);
+  drawPieces(v.viewProj, false);
   if (v.ortho) drawMarkers(v.orthoSize * 0.14f);
+
+  // The sky, only where nothing stands.
+  if (!v.ortho) {
+    glUseProgram(skyProgram);
+    const Mat4 inv = inverted(v.viewProj);
+    glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inv.m);
+    glUniform3f(skyHorizon, kHorizon.x, kHorizon.y, kHorizon.z);
+    glUniform3f(skyZenith, kZenith.x, kZenith.y, kZenith.z);
+    glUniform3f(skySun, kSunDir.x, kSunDir.y, kSunDir.z);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
 
   // Skid marks on the road, then glassy volumes and smoke over everything solid.
   glEnable(GL_BLEND);
@@ -666,7 +750,7 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
   glUniform3f(fxUp, v.up.x, v.up.y, v.up.z);
   glUniform3f(fxEye, v.eye.x, v.eye.y, v.eye.z);
   glUniform3f(fxFogColor, kHorizon.x, kHorizon.y, kHorizon.z);
-  glUniform1f(fxFogDensity, fog);
+  glUniform1f(fxFogScale, fogScale);
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -2.0f);
@@ -676,7 +760,7 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
 
   glUseProgram(worldProgram);
   glBindVertexArray(sceneVao);
-  drawPieces(true);
+  drawPieces(v.viewProj, true);
 
   if (smoke) {
     glUseProgram(effectProgram);
@@ -863,6 +947,9 @@ void Renderer::run(Runtime& rt) {
   // 3. Shadows.
   s.shadowPass(s.shadowFocus(rt, main));
   // 4. Render textures.
+  // A camera's picture is redrawn every other frame: a map or a preview at half the rate does
+  // not show, and every other frame saves the pass. A picture not drawn yet is drawn at once.
+  const bool refresh = s.frameNumber++ % 2 == 0;
   int targets = 0;
   for (std::uint32_t index : graph.order()) {
     const SceneObject o = graph.handle(index);
@@ -871,12 +958,14 @@ void Renderer::run(Runtime& rt) {
       continue;
     const TextureCache::Target* target = s.textures.target(c->renderTarget);
     if (!target) continue;
+    ++targets;
+    if (s.drawnSinceBuild(c->renderTarget) && !refresh) continue;
     s.drawWorld(makeView(o.position(), o.rotation(), c, target->width, target->height), target->fbo,
                 false);
-    ++targets;
   }
   // 5. The screen.
-  s.drawWorld(main, s.frameFbo, true);
+  const GLuint screen = s.keep ? s.frameFbo : 0;
+  s.drawWorld(main, screen, true);
 
   // 6. GUI pass, UI, ads, overlay.
   rt.gui().setScreenSize(s.width, s.height);
@@ -886,7 +975,7 @@ void Renderer::run(Runtime& rt) {
   s.drawUi(rt);
   s.drawAds();
   s.drawOverlay();
-  glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, screen);
   glViewport(0, 0, s.width, s.height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -902,19 +991,19 @@ void Renderer::run(Runtime& rt) {
   s.stats.smokePuffs = s.effects.liveParticles();
   s.stats.renderTargets = targets;
 
-  // 7. To the window.
-  s.present();
+  // 7. To the window, when the frame was kept aside.
+  if (s.keep) s.present();
   s.framed = true;
 }
 
 bool Renderer::readPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) const {
   const State& s = *s_;
   if (!s.ready || !s.framed) return false;
-  w = s.frameWidth;
-  h = s.frameHeight;
+  w = s.keep ? s.frameWidth : s.width;
+  h = s.keep ? s.frameHeight : s.height;
   const std::size_t row = static_cast<std::size_t>(w) * 4;
   std::vector<std::uint8_t> raw(row * static_cast<std::size_t>(h));
-  glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, s.keep ? s.frameFbo : 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   glPixelStorei(GL_PACK_ALIGNMENT, 4);

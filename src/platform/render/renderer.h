@@ -5,14 +5,15 @@
 //   1. scene content is (re)built when the scene or its set of cars changed;
 //   2. skid marks and smoke take this frame's wheel states;
 //   3. one shadow pass from the sun over the area round the main camera's subject;
-//   4. every live camera with a render target draws into that texture's framebuffer;
+//   4. every live camera with a render target draws into that texture's framebuffer, every
+//      other frame (and at once when its picture is new);
 //   5. the main camera (highest depth among live cameras without a target) draws the screen;
 //   6. the GUI pass runs and its draw calls are drawn, then UI rectangles in scene order (images,
 //      buttons, labels), the ads on top and the overlay last;
 //   7. the frame goes to the window.
-// The frame is drawn into an offscreen target first, so a screenshot reads it back whatever the
-// window has done with its own buffers since. After a scene's content is built a frame makes no
-// heap allocation.
+// The frame is drawn straight into the window's buffer (a software renderer would pay a
+// full-screen copy for anything else), unless frames are kept: see keepFrames(). After a
+// scene's content is built a frame makes no heap allocation.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,6 +68,12 @@ class Renderer final : public FrameStage {
   void toggleFrameTimeOverlay();
   bool frameTimeOverlay() const;
 
+  // readPixels() and screenshot() read the window's buffer, which holds the last frame only
+  // until the window swaps. Kept frames are drawn into an offscreen target and copied to the
+  // window, so the last one can be read whatever the window did since: for a screenshot at the
+  // end of a run.
+  void keepFrames(bool keep);
+
   // FrameStage: one frame, as in the outline above.
   void run(Runtime& rt) override;
 
@@ -86,7 +93,7 @@ class Renderer final : public FrameStage {
     int skidSegments = 0;   // skid mark segments on the road, all wheels
     int smokePuffs = 0;     // live smoke particles
     int uiQuads = 0;        // screen-space quads of the GUI pass, UI, ads and overlay
-    int renderTargets = 0;  // cameras drawn into render textures
+    int renderTargets = 0;  // cameras drawing into render textures (every other frame)
   };
   Stats stats() const;
 

@@ -1,5 +1,6 @@
 #include "platform/render/scene_content.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,14 +15,15 @@ namespace drift::gfx {
 
 namespace {
 
-constexpr float kGroundDrop = 0.05f;   // ground under a flat road, so the two never fight
-constexpr float kGroundSide = 6000;    // reaches past the far plane into the fog
-constexpr float kKerbWidth = 0.9f;     // m inside each road edge
-constexpr float kKerbBlock = 3.0f;     // m of one colour
-constexpr float kPaintLift = 0.012f;   // kerbs and the centre line above the asphalt
-constexpr float kDash = 4.5f;          // m of centre line, then as much gap
-constexpr float kBarrierBlock = 4.0f;  // m of one colour on a wall's inner face
-constexpr float kBarrierFoot = 0.25f;  // below the road, as the walls' colliders
+constexpr float kGroundDrop = 0.05f;       // ground under a flat road, so the two never fight
+constexpr float kGroundSide = 6000;        // reaches past the far plane into the fog
+constexpr float kKerbWidth = 0.9f;         // m inside each road edge
+constexpr float kKerbBlock = 3.0f;         // m of one colour
+constexpr float kPaintLift = 0.012f;       // kerbs and the centre line above the asphalt
+constexpr float kDash = 4.5f;              // m of centre line, then as much gap
+constexpr float kBarrierBlock = 4.0f;      // m of one colour on a wall's inner face
+constexpr float kBarrierFoot = 0.25f;      // below the road, as the walls' colliders
+constexpr std::size_t kChunkSamples = 16;  // track samples a chunk: some 40 m of road
 
 Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 
@@ -42,13 +44,14 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
   out.hasTrack = true;
   out.groundY = low;
 
-  auto piece = [&](std::uint32_t mark, Surface surface, bool shadow) {
+  auto piece = [&](std::uint32_t mark, Surface surface, bool shadow, bool floor = false) {
     Piece p;
     p.object = o;
     p.range = m.since(mark);
     p.worldSpace = true;
     p.surface = surface;
     p.castsShadow = shadow;
+    p.floor = floor;
     p.shine = 0.05f;
     if (!p.range.empty()) out.pieces.push_back(p);
   };
@@ -61,18 +64,47 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
     m.flatQuad({cx - h, y, cz - h}, {cx + h, y, cz - h}, {cx + h, y, cz + h}, {cx - h, y, cz + h},
                {0, 1, 0}, palette::kGrass, 1.0f / 6);
   }
-  piece(mark, Surface::Grain, false);
+  piece(mark, Surface::Grain, false, true);
   if (n < 3) return;
 
   // Distance along the centre line at each sample, for stripes and texture.
   std::vector<float> along(n + 1, 0);
   for (std::size_t i = 0; i < n; ++i)
     along[i + 1] = along[i] + length(g.center[(i + 1) % n] - g.center[i]);
+  // Each kind below is made chunk by chunk of the samples.
+  auto chunked = [&](Surface surface, bool shadow, auto&& segment) {
+    for (std::size_t first = 0; first < n; first += kChunkSamples) {
+      const std::uint32_t chunk = m.mark();
+      for (std::size_t i = first; i < std::min(n, first + kChunkSamples); ++i) segment(i);
+      piece(chunk, surface, shadow);
+    }
+  };
+
+  // Walls along both edges, standing where the physics puts them: first, as they hide the
+  // far side of the road and the ground behind them.
+  const float height = track.barrierHeight, thick = track.barrierThickness;
+  chunked(Surface::Grain, true, [&](std::size_t i) {
+    const std::size_t j = (i + 1) % n;
+    for (int side = 0; side < 2; ++side) {
+      const std::vector<Vec3>& edge = side == 0 ? g.left : g.right;
+      const float sign = side == 0 ? -1.0f : 1.0f;  // outward: away from the road
+      const Vec3 out0 = g.rightward[i] * (sign * thick), out1 = g.rightward[j] * (sign * thick);
+      const Vec3 down{0, -kBarrierFoot, 0}, up{0, height, 0};
+      const Vec3 e0 = edge[i], e1 = edge[j], o0 = e0 + out0, o1 = e1 + out1;
+      const Vec3 inward = g.rightward[i] * -sign;
+      const bool red = static_cast<int>(along[i] / kBarrierBlock) % 2 == 0;
+      const Color face = red ? Color{0.78f, 0.16f, 0.13f, 1} : Color{0.90f, 0.90f, 0.88f, 1};
+      m.flatQuad(e0 + down, e1 + down, e1 + up, e0 + up, inward, face, 0.5f);
+      m.flatQuad(e0 + up, e1 + up, o1 + up, o0 + up, {0, 1, 0}, {0.80f, 0.80f, 0.78f, 1}, 0.5f);
+      // The outer face reaches down to the ground, so a road up on a hill stands on a wall.
+      const Vec3 foot0{o0.x, low - kGroundDrop, o0.z}, foot1{o1.x, low - kGroundDrop, o1.z};
+      m.flatQuad(o0 + up, o1 + up, foot1, foot0, inward * -1.0f, {0.58f, 0.58f, 0.58f, 1}, 0.5f);
+    }
+  });
 
   // Road surface.
-  mark = m.mark();
   const float across = track.roadWidth / 4;
-  for (std::size_t i = 0; i < n; ++i) {
+  chunked(Surface::Grain, false, [&](std::size_t i) {
     const std::size_t j = (i + 1) % n;
     const float v0 = along[i] / 4, v1 = along[i + 1] / 4;
     const Vec3 up{0, 1, 0};
@@ -82,13 +114,11 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
            vertex(g.right[i], nn, across, v0, palette::kAsphalt),
            vertex(g.right[j], nn, across, v1, palette::kAsphalt),
            vertex(g.left[j], nn, 0, v1, palette::kAsphalt), up);
-  }
-  piece(mark, Surface::Grain, false);
+  });
 
   // Kerb stripes along both edges and the dashed centre line, a little above the asphalt.
-  mark = m.mark();
   const Vec3 lift{0, kPaintLift, 0};
-  for (std::size_t i = 0; i < n; ++i) {
+  chunked(Surface::Plain, false, [&](std::size_t i) {
     const std::size_t j = (i + 1) % n;
     const bool red = static_cast<int>(along[i] / kKerbBlock) % 2 == 0;
     const Color kerb = red ? palette::kKerbRed : palette::kKerbWhite;
@@ -102,31 +132,7 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
                  g.center[j] + g.rightward[j] * w + lift, g.center[j] - g.rightward[j] * w + lift,
                  {0, 1, 0}, palette::kKerbWhite);
     }
-  }
-  piece(mark, Surface::Plain, false);
-
-  // Walls along both edges, standing where the physics puts them.
-  mark = m.mark();
-  const float height = track.barrierHeight, thick = track.barrierThickness;
-  for (int side = 0; side < 2; ++side) {
-    const std::vector<Vec3>& edge = side == 0 ? g.left : g.right;
-    const float sign = side == 0 ? -1.0f : 1.0f;  // outward: away from the road
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t j = (i + 1) % n;
-      const Vec3 out0 = g.rightward[i] * (sign * thick), out1 = g.rightward[j] * (sign * thick);
-      const Vec3 down{0, -kBarrierFoot, 0}, up{0, height, 0};
-      const Vec3 e0 = edge[i], e1 = edge[j], o0 = e0 + out0, o1 = e1 + out1;
-      const Vec3 inward = g.rightward[i] * -sign;
-      const bool red = static_cast<int>(along[i] / kBarrierBlock) % 2 == 0;
-      const Color face = red ? Color{0.78f, 0.16f, 0.13f, 1} : Color{0.90f, 0.90f, 0.88f, 1};
-      m.flatQuad(e0 + down, e1 + down, e1 + up, e0 + up, inward, face, 0.5f);
-      m.flatQuad(e0 + up, e1 + up, o1 + up, o0 + up, {0, 1, 0}, {0.80f, 0.80f, 0.78f, 1}, 0.5f);
-      // The outer face reaches down to the ground, so a road up on a hill stands on a wall.
-      const Vec3 foot0{o0.x, low - kGroundDrop, o0.z}, foot1{o1.x, low - kGroundDrop, o1.z};
-      m.flatQuad(o0 + up, o1 + up, foot1, foot0, inward * -1.0f, {0.58f, 0.58f, 0.58f, 1}, 0.5f);
-    }
-  }
-  piece(mark, Surface::Grain, true);
+  });
 }
 
 // A checkpoint gate: two striped posts and a chequered banner over a faint volume, so a shown
@@ -143,15 +149,24 @@ void buildGate(SceneObject o, const ColliderShape& c, SceneContent& out) {
     for (float y = bottom; y < top + 0.3f; y += 0.5f, ++k)
       m.box({x, y + 0.25f, z}, {post, 0.5f, post}, k % 2 ? palette::kKerbWhite : palette::kKerbRed);
   }
+  // The banner: a slab whose two faces are chequered cell by cell (a box a cell would draw the
+  // hidden faces between the cells too).
   const int cells = static_cast<int>(std::ceil(c.size.x / cell));
   const float width = c.size.x / static_cast<float>(cells);
+  const Color dark{0.08f, 0.08f, 0.08f, 1}, light{0.96f, 0.96f, 0.96f, 1};
+  const float x0 = c.center.x - half, x1 = c.center.x + half, y0 = top - bannerHeight;
+  const float z0 = z - 0.075f, z1 = z + 0.075f;
+  m.flatQuad({x0, top, z0}, {x1, top, z0}, {x1, top, z1}, {x0, top, z1}, {0, 1, 0}, light);
+  m.flatQuad({x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, {0, -1, 0}, dark);
+  m.flatQuad({x0, y0, z0}, {x0, top, z0}, {x0, top, z1}, {x0, y0, z1}, {-1, 0, 0}, dark);
+  m.flatQuad({x1, y0, z0}, {x1, top, z0}, {x1, top, z1}, {x1, y0, z1}, {1, 0, 0}, dark);
   for (int i = 0; i < cells; ++i)
     for (int row = 0; row < 2; ++row) {
-      const bool dark = (i + row) % 2 == 0;
-      const float x = c.center.x - half + width * (static_cast<float>(i) + 0.5f);
-      const float y = top - cell * (static_cast<float>(row) + 0.5f);
-      m.box({x, y, z}, {width, cell, 0.15f},
-            dark ? Color{0.08f, 0.08f, 0.08f, 1} : Color{0.96f, 0.96f, 0.96f, 1});
+      const Color face = (i + row) % 2 == 0 ? dark : light;
+      const float a = x0 + width * static_cast<float>(i), b = a + width;
+      const float high = top - cell * static_cast<float>(row), low = high - cell;
+      m.flatQuad({a, low, z0}, {b, low, z0}, {b, high, z0}, {a, high, z0}, {0, 0, -1}, face);
+      m.flatQuad({a, low, z1}, {b, low, z1}, {b, high, z1}, {a, high, z1}, {0, 0, 1}, face);
     }
   Piece solid;
   solid.object = o;
@@ -160,8 +175,7 @@ void buildGate(SceneObject o, const ColliderShape& c, SceneContent& out) {
   out.pieces.push_back(solid);
 
   mark = m.mark();
-  const float x0 = c.center.x - half, x1 = c.center.x + half, y1 = top - bannerHeight;
-  m.flatQuad({x0, bottom, z}, {x1, bottom, z}, {x1, y1, z}, {x0, y1, z}, {0, 0, 1},
+  m.flatQuad({x0, bottom, z}, {x1, bottom, z}, {x1, y0, z}, {x0, y0, z}, {0, 0, 1},
              palette::kGateVolume);
   Piece glass;
   glass.object = o;
@@ -365,9 +379,13 @@ void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneCo
     floor.worldSpace = true;
     floor.surface = Surface::Grain;
     floor.castsShadow = false;
+    floor.floor = true;
     floor.shine = 0.05f;
     out.pieces.push_back(floor);
   }
+  for (Piece& p : out.pieces) out.mesh.bounds(p.range, p.low, p.high);
+  std::stable_partition(out.pieces.begin(), out.pieces.end(),
+                        [](const Piece& p) { return !p.floor; });
 }
 
 }  // namespace drift::gfx

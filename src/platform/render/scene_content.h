@@ -1,7 +1,9 @@
 #pragma once
 // What the renderer draws of a scene, made once when the scene is built: one mesh holding the
 // track, the collider shapes and the cars, and the list of pieces that are drawn from it each
-// frame (each with the object whose transform and active flag it follows).
+// frame (each with the object whose transform and active flag it follows). The track comes in
+// chunks a few dozen metres long, so a view draws only the chunks it sees; the chunks of one
+// kind follow each other in the mesh, so the visible ones in a row go in one draw.
 #include <cstdint>
 #include <vector>
 
@@ -22,12 +24,16 @@ enum class Surface { Plain, Grain };  // white texel, or the tiling grain for gr
 struct Piece {
   SceneObject object;
   Range range;
+  Vec3 low, high;           // the box round its mesh, in mesh space, for culling
   Mat4 local;               // mesh space into the object's space
   bool worldSpace = false;  // built in world space already (the track)
   Color color;
   const Material* material = nullptr;  // tint and texture from its main texture when set
   Surface surface = Surface::Plain;
   bool translucent = false, castsShadow = true, twoSided = false;
+  // Wide ground under everything: drawn after the other solid pieces, so that the depth test
+  // spares the pixels they already cover.
+  bool floor = false;
   float shine = 0.1f, emissive = 0;
 };
 

@@ -3,7 +3,10 @@
 namespace drift::gfx::shaders {
 
 // Lit scene geometry: vertex colour × tint × texture, a sun with a shadow map, a sky/ground
-// ambient, a glint of the sun on paint, and fog toward the horizon colour.
+// ambient, a glint of the sun on paint, and fog toward the horizon colour. A software renderer
+// pays for every instruction of a fragment shader per pixel, so all the lighting that does not
+// change across a face is worked out per vertex (the meshes are flat-faced): the fragment shader
+// is one texture read, one shadow-map read (a hardware 2×2 comparison) and the fog.
 inline constexpr const char* kWorldVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -13,74 +16,64 @@ uniform mat4 u_model;
 uniform mat3 u_normalMat;
 uniform mat4 u_viewProj;
 uniform mat4 u_shadowMat;
-out vec3 v_world;
-out vec3 v_normal;
-out vec2 v_uv;
-out vec4 v_color;
-out vec4 v_shadow;
-void main() {
-  vec4 w = u_model * vec4(a_pos, 1.0);
-  v_world = w.xyz;
-  v_normal = u_normalMat * a_normal;
-  v_uv = a_uv;
-  v_color = a_color;
-  v_shadow = u_shadowMat * w;
-  gl_Position = u_viewProj * w;
-}
-)";
-
-inline constexpr const char* kWorldFragment = R"(#version 300 es
-precision highp float;
-precision highp sampler2DShadow;
-in vec3 v_world;
-in vec3 v_normal;
-in vec2 v_uv;
-in vec4 v_color;
-in vec4 v_shadow;
-uniform sampler2D u_tex;
-uniform sampler2DShadow u_shadowMap;
 uniform vec4 u_tint;
 uniform vec3 u_sunDir;
-uniform vec3 u_sunColor;
 uniform vec3 u_skyAmbient;
 uniform vec3 u_groundAmbient;
 uniform vec3 u_eye;
-uniform vec3 u_fogColor;
-uniform float u_fogDensity;
 uniform float u_shine;
 uniform float u_emissive;
-uniform float u_shadowTexel;
-out vec4 o_color;
-
-float sunVisible(vec4 s) {
-  vec3 p = s.xyz / s.w;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float t = u_shadowTexel;
-  float sum = texture(u_shadowMap, vec3(p.xy + vec2(-t, -t), p.z));
-  sum += texture(u_shadowMap, vec3(p.xy + vec2(t, -t), p.z));
-  sum += texture(u_shadowMap, vec3(p.xy + vec2(-t, t), p.z));
-  sum += texture(u_shadowMap, vec3(p.xy + vec2(t, t), p.z));
-  return sum * 0.25;
-}
-
+uniform float u_twoSided;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_light;   // rgb: light without the sun; a: the sun's share, before the shadow
+out vec4 v_shadow;  // xyz: where in the shadow map; w: the sun's glint, before the shadow
+out vec3 v_toEye;
 void main() {
-  vec4 base = v_color * u_tint * texture(u_tex, v_uv);
-  vec3 n = normalize(v_normal);
-  if (!gl_FrontFacing) n = -n;
+  vec4 w = u_model * vec4(a_pos, 1.0);
+  vec3 n = normalize(u_normalMat * a_normal);
+  vec3 toEye = u_eye - w.xyz;
+  // A two-sided face is lit on the side the camera sees.
+  if (u_twoSided > 0.5 && dot(n, toEye) < 0.0) n = -n;
   float ndl = max(dot(n, u_sunDir), 0.0);
-  float lit = ndl > 0.0 ? sunVisible(v_shadow) : 0.0;
   vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
   // A soft fill from the side away from the sun, so shaded sides keep their colour.
   vec3 fillDir = normalize(vec3(-u_sunDir.x, 0.35, -u_sunDir.z));
   ambient += u_skyAmbient * (0.35 * max(dot(n, fillDir), 0.0));
-  vec3 toEye = u_eye - v_world;
-  float dist = length(toEye);
-  vec3 h = normalize(u_sunDir + toEye / max(dist, 1e-4));
-  float glint = pow(max(dot(n, h), 0.0), 40.0) * u_shine * lit;
-  vec3 shaded = base.rgb * (ambient + u_sunColor * (ndl * lit)) + u_sunColor * glint;
-  shaded = mix(shaded, base.rgb, u_emissive);
-  float f = dist * u_fogDensity;
-  float fog = 1.0 - exp(-f * f);
+  vec3 h = normalize(u_sunDir + normalize(toEye));
+  float glint = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) * u_shine : 0.0;
+  float keep = 1.0 - u_emissive;
+  v_light = vec4(ambient * keep + u_emissive, ndl * keep);
+  v_shadow = vec4((u_shadowMat * w).xyz, glint * keep);
+  v_uv = a_uv;
+  v_color = a_color * u_tint;
+  v_toEye = toEye;
+  gl_Position = u_viewProj * w;
+}
+)";
+
+// Outside the shadow map, and past its far end, the comparison reads the map's border, which
+// the shadow pass leaves clear: lit.
+inline constexpr const char* kWorldFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_light;
+in vec4 v_shadow;
+in vec3 v_toEye;
+uniform sampler2D u_tex;
+uniform sampler2DShadow u_shadowMap;
+uniform vec3 u_sunColor;
+uniform vec3 u_fogColor;
+uniform float u_fogScale;  // fog is 1 - exp2(-distance² × this)
+out vec4 o_color;
+void main() {
+  vec4 base = v_color * texture(u_tex, v_uv);
+  float lit = texture(u_shadowMap, v_shadow.xyz);
+  vec3 shaded = base.rgb * (v_light.rgb + u_sunColor * (v_light.a * lit)) +
+                u_sunColor * (v_shadow.w * lit);
+  float fog = 1.0 - exp2(-dot(v_toEye, v_toEye) * u_fogScale);
   o_color = vec4(mix(shaded, u_fogColor, fog), base.a);
 }
 )";
@@ -98,8 +91,9 @@ precision mediump float;
 void main() {}
 )";
 
-// The sky behind everything: one triangle over the screen, coloured by the height of the view
-// ray through each pixel.
+// The sky: one triangle over the screen at the far end of depth, drawn after the world so only
+// the pixels nothing else covered pay for it, coloured by the height of the view ray through
+// each pixel.
 inline constexpr const char* kSkyVertex = R"(#version 300 es
 uniform mat4 u_invViewProj;
 out vec3 v_dir;
@@ -112,6 +106,7 @@ void main() {
 }
 )";
 
+// sqrt for the gradient and one exp2 for the sun's disc: pow would cost two of those a pixel.
 inline constexpr const char* kSkyFragment = R"(#version 300 es
 precision highp float;
 in vec3 v_dir;
@@ -121,9 +116,8 @@ uniform vec3 u_sunDir;
 out vec4 o_color;
 void main() {
   vec3 d = normalize(v_dir);
-  float up = clamp(d.y, 0.0, 1.0);
-  vec3 c = mix(u_horizon, u_zenith, pow(up, 0.6));
-  float sun = pow(max(dot(d, u_sunDir), 0.0), 400.0);
+  vec3 c = mix(u_horizon, u_zenith, sqrt(clamp(d.y, 0.0, 1.0)));
+  float sun = exp2(577.0 * (dot(d, u_sunDir) - 1.0));  // about pow(cos, 400)
   o_color = vec4(c + vec3(1.0, 0.95, 0.8) * sun, 1.0);
 }
 )";
@@ -138,14 +132,18 @@ layout(location = 3) in vec4 a_color;
 uniform mat4 u_viewProj;
 uniform vec3 u_right;
 uniform vec3 u_up;
+uniform vec3 u_eye;
+uniform vec3 u_fogColor;
+uniform float u_fogScale;
 out vec2 v_corner;
 out vec4 v_color;
-out vec3 v_world;
 void main() {
   vec3 w = a_pos + (u_right * a_corner.x + u_up * a_corner.y) * a_size;
+  // Marks and puffs are small: fog at their corners is fog all over them.
+  vec3 toEye = u_eye - w;
+  float fog = 1.0 - exp2(-dot(toEye, toEye) * u_fogScale);
   v_corner = a_corner;
-  v_color = a_color;
-  v_world = w;
+  v_color = vec4(mix(a_color.rgb, u_fogColor, fog), a_color.a);
   gl_Position = u_viewProj * vec4(w, 1.0);
 }
 )";
@@ -154,27 +152,17 @@ inline constexpr const char* kEffectFragment = R"(#version 300 es
 precision mediump float;
 in vec2 v_corner;
 in vec4 v_color;
-in vec3 v_world;
 uniform float u_soft;
-uniform vec3 u_eye;
-uniform vec3 u_fogColor;
-uniform float u_fogDensity;
 out vec4 o_color;
 void main() {
-  float a = v_color.a;
-  if (u_soft > 0.5) {
-    float r = dot(v_corner, v_corner);
-    if (r >= 1.0) discard;
-    a *= (1.0 - r) * (1.0 - r);
-  }
-  float f = length(u_eye - v_world) * u_fogDensity;
-  float fog = 1.0 - exp(-f * f);
-  o_color = vec4(mix(v_color.rgb, u_fogColor, fog), a);
+  // A soft round edge on a puff, none on a mark; nothing past the circle.
+  float r = 1.0 - min(dot(v_corner, v_corner), 1.0);
+  o_color = vec4(v_color.rgb, v_color.a * mix(1.0, r * r, u_soft));
 }
 )";
 
 // Screen-space quads in pixels from the top-left: textured images, text from the distance-field
-// atlas (with or without a dark outline) and plain panels, batched together.
+// atlas (with or without a dark outline) and plain panels, batched by kind and texture.
 inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
@@ -192,6 +180,7 @@ void main() {
 }
 )";
 
+// Text from the distance-field atlas, with or without a dark outline.
 inline constexpr const char* kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 v_uv;
@@ -200,17 +189,8 @@ flat in int v_mode;
 uniform sampler2D u_tex;
 out vec4 o_color;
 void main() {
-  if (v_mode == 3) {
-    o_color = v_color;
-    return;
-  }
-  vec4 t = texture(u_tex, v_uv);
-  if (v_mode == 0) {
-    o_color = v_color * t;
-    return;
-  }
   // Distance field: 0.5 is the glyph's edge; fwidth keeps the edge one pixel soft at any size.
-  float d = t.r;
+  float d = texture(u_tex, v_uv).r;
   float w = max(fwidth(d) * 0.75, 1e-3);
   float fill = smoothstep(0.5 - w, 0.5 + w, d);
   if (v_mode == 1) {
@@ -222,6 +202,24 @@ void main() {
   float a = max(fill, edge * 0.6);
   o_color = vec4(rgb, v_color.a * a);
 }
+)";
+
+// Images and plain panels each get a shader this simple: a software renderer draws colour,
+// or texture times colour, on a path far quicker than the one any other shader takes.
+inline constexpr const char* kUiImageFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() { o_color = v_color * texture(u_tex, v_uv); }
+)";
+
+inline constexpr const char* kUiPlainFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
 )";
 
 // Copies the finished frame to the window.

@@ -18,10 +18,14 @@ std::uint8_t byte(float v) {
 
 bool UiBatch::init(GLuint atlas, std::string& error) {
   atlas_ = atlas;
-  program_ = buildProgram("ui", shaders::kUiVertex, shaders::kUiFragment, error);
-  if (!program_) return false;
-  screenLoc_ = glGetUniformLocation(program_, "u_screen");
-  texLoc_ = glGetUniformLocation(program_, "u_tex");
+  const char* fragments[kKinds] = {shaders::kUiPlainFragment, shaders::kUiImageFragment,
+                                   shaders::kUiFragment};
+  for (int k = 0; k < kKinds; ++k) {
+    programs_[k] = buildProgram("ui", shaders::kUiVertex, fragments[k], error);
+    if (!programs_[k]) return false;
+    screenLocs_[k] = glGetUniformLocation(programs_[k], "u_screen");
+    texLocs_[k] = glGetUniformLocation(programs_[k], "u_tex");
+  }
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
@@ -49,11 +53,14 @@ bool UiBatch::init(GLuint atlas, std::string& error) {
 }
 
 void UiBatch::release() {
-  if (program_) glDeleteProgram(program_);
+  for (GLuint& p : programs_) {
+    if (p) glDeleteProgram(p);
+    p = 0;
+  }
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
-  program_ = vao_ = vbo_ = ibo_ = 0;
+  vao_ = vbo_ = ibo_ = 0;
 }
 
 void UiBatch::begin(int w, int h) {
@@ -68,16 +75,17 @@ void UiBatch::quad(float x0, float y0, float x1, float y1, float u0, float v0, f
     ++dropped_;
     return;
   }
-  // A plain panel reads no texture, so it joins whatever batch is open.
-  const bool joins =
-      batchCount_ > 0 && (mode == kModePlain ||
-                          batches_[static_cast<std::size_t>(batchCount_ - 1)].texture == texture);
+  // A plain panel reads no texture, so it joins any open batch of plain panels.
+  const Kind kind = mode == kModePlain ? kPlain : mode == kModeImage ? kImage : kText;
+  const Batch* open =
+      batchCount_ > 0 ? &batches_[static_cast<std::size_t>(batchCount_ - 1)] : nullptr;
+  const bool joins = open && open->kind == kind && (kind == kPlain || open->texture == texture);
   if (!joins) {
     if (batchCount_ == kMaxBatches) {
       ++dropped_;
       return;
     }
-    batches_[static_cast<std::size_t>(batchCount_++)] = {mode == kModePlain ? atlas_ : texture,
+    batches_[static_cast<std::size_t>(batchCount_++)] = {kind, kind == kPlain ? atlas_ : texture,
                                                          quads_, 0};
   }
   ++batches_[static_cast<std::size_t>(batchCount_ - 1)].count;
@@ -176,9 +184,11 @@ void UiBatch::text(const Font& font, std::string_view s, Rect box, float pixelSi
 
 void UiBatch::flush() {
   if (quads_ == 0) return;
-  glUseProgram(program_);
-  glUniform2f(screenLoc_, static_cast<float>(width_), static_cast<float>(height_));
-  glUniform1i(texLoc_, 0);
+  for (int k = 0; k < kKinds; ++k) {
+    glUseProgram(programs_[k]);
+    glUniform2f(screenLocs_[k], static_cast<float>(width_), static_cast<float>(height_));
+    glUniform1i(texLocs_[k], 0);
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -187,6 +197,7 @@ void UiBatch::flush() {
                   vertices_.data());
   for (int b = 0; b < batchCount_; ++b) {
     const Batch& batch = batches_[static_cast<std::size_t>(b)];
+    glUseProgram(programs_[batch.kind]);
     glBindTexture(GL_TEXTURE_2D, batch.texture);
     glDrawElements(GL_TRIANGLES, batch.count * 6, GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.first) * 6 *

@@ -1,7 +1,8 @@
 #pragma once
 // Screen-space drawing for the GUI pass, the UI, the ads and the overlay: quads in pixels from
 // the top-left, gathered in draw order into one preallocated vertex array and drawn at the end
-// of the frame, a new batch only where the texture changes.
+// of the frame, a new batch only where the kind of quad (plain, image, text: each its own
+// shader) or the texture changes.
 #include <epoxy/gl.h>
 
 #include <array>
@@ -51,15 +52,17 @@ class UiBatch {
     std::uint8_t r, g, b, a;
     float mode;
   };
+  enum Kind { kPlain, kImage, kText, kKinds };
   struct Batch {
+    Kind kind;
     GLuint texture;
     int first, count;
   };
   void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c,
             int mode, GLuint texture);
 
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
-  GLint screenLoc_ = -1, texLoc_ = -1;
+  GLuint programs_[kKinds] = {0, 0, 0}, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
+  GLint screenLocs_[kKinds] = {-1, -1, -1}, texLocs_[kKinds] = {-1, -1, -1};
   int width_ = 1, height_ = 1;
   std::array<Vertex, kMaxQuads * 4> vertices_{};
   std::array<Batch, kMaxBatches> batches_{};
