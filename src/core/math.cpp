@@ -16,10 +16,6 @@ float wrap360(float degrees) {
 }
 }  // namespace
 
-float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-float length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-float distance(Vec2 a, Vec2 b) { return length(a - b); }
-
 Vec3 normalized(Vec3 v) {
   float len = length(v);
   if (len <= 0) return {};
@@ -60,21 +56,5 @@ Vec3 Quat::eulerAngles() const {
   }
   return {wrap360(pitch * kRadToDeg), wrap360(yaw * kRadToDeg), wrap360(roll * kRadToDeg)};
 }
-
-Quat operator*(Quat a, Quat b) {
-  return {
-      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-      a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-Vec3 operator*(Quat q, Vec3 v) {
-  // v' = v + 2w (u x v) + 2 u x (u x v), u the vector part.
-  Vec3 u{q.x, q.y, q.z};
-  Vec3 t{2 * (u.y * v.z - u.z * v.y), 2 * (u.z * v.x - u.x * v.z), 2 * (u.x * v.y - u.y * v.x)};
-  return {v.x + q.w * t.x + (u.y * t.z - u.z * t.y), v.y + q.w * t.y + (u.z * t.x - u.x * t.z),
-          v.z + q.w * t.z + (u.x * t.y - u.y * t.x)};
-}
-
-Quat inverse(Quat q) { return {-q.x, -q.y, -q.z, q.w}; }
 
 }  // namespace drift

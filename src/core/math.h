@@ -1,7 +1,10 @@
 #pragma once
-// Vectors, orientations and the helpers the scripts share.
+// Vectors, orientations and the helpers the scripts share. The small ones are inline: the
+// physics step calls them thousands of times a frame.
 // World space: y up, +z forward, left-handed (a positive turn about y turns clockwise seen from
 // above). Euler angles are in degrees; (x, y, z) applies the turn about z, then x, then y.
+
+#include <cmath>
 
 namespace drift {
 
@@ -21,9 +24,9 @@ inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}
 inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 inline bool operator==(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-float length(Vec2 v);
-float length(Vec3 v);
-float distance(Vec2 a, Vec2 b);
+inline float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+inline float length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+inline float distance(Vec2 a, Vec2 b) { return length(a - b); }
 Vec3 normalized(Vec3 v);
 
 // Unit quaternion; identity by default.
@@ -39,12 +42,23 @@ struct Quat {
   Vec3 eulerAngles() const;
 };
 
-Quat operator*(Quat a, Quat b);  // a after b
-Vec3 operator*(Quat q, Vec3 v);
+// a after b
+inline Quat operator*(Quat a, Quat b) {
+  return {
+      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+      a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+inline Vec3 operator*(Quat q, Vec3 v) {
+  // v' = v + 2w (u x v) + 2 u x (u x v), u the vector part.
+  Vec3 u{q.x, q.y, q.z};
+  Vec3 t{2 * (u.y * v.z - u.z * v.y), 2 * (u.z * v.x - u.x * v.z), 2 * (u.x * v.y - u.y * v.x)};
+  return {v.x + q.w * t.x + (u.y * t.z - u.z * t.y), v.y + q.w * t.y + (u.z * t.x - u.x * t.z),
+          v.z + q.w * t.z + (u.x * t.y - u.y * t.x)};
+}
 inline bool operator==(Quat a, Quat b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
-Quat inverse(Quat q);
+inline Quat inverse(Quat q) { return {-q.x, -q.y, -q.z, q.w}; }
 
 // Lower bound tested first: below lo gives lo, otherwise above hi gives hi.
 inline float clamp(float v, float lo, float hi) {
