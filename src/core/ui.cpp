@@ -53,14 +53,12 @@ void ButtonFocus::move(const SceneGraph& graph, int step) {
   set({});
 }
 
-SceneObject ButtonFocus::pressable() {
-  if (!choosable(focused_)) set({});
-  return focused_;
-}
-
 bool ButtonFocus::press() {
-  const SceneObject o = pressable();
-  return o.present() && o.get<UIButton>()->press();
+  if (!choosable(focused_)) {
+    set({});
+    return false;
+  }
+  return focused_.get<UIButton>()->press();
 }
 
 }  // namespace drift

@@ -66,8 +66,6 @@ class ButtonFocus {
   void move(const SceneGraph& graph, int step);
   // Presses the focused button if it is still shown; false when nothing is focused.
   bool press();
-  // The focused button if it is still shown (a press would reach it); none otherwise.
-  SceneObject pressable();
   SceneObject focused() const { return focused_; }
 
  private:

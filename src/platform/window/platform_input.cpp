@@ -183,7 +183,10 @@ void PlatformInput::pointerUp(Runtime& rt, Pointer& p, Vec2 at, bool cancelled) 
 
 void PlatformInput::press(SceneObject button) {
   const UIButton* b = button.get<UIButton>();
-  if (!b || !b->press()) return;
+  if (b && b->press()) remember(button);
+}
+
+void PlatformInput::remember(SceneObject button) {
   if (pressCount_ < kMaxPresses) pressed_[pressCount_++] = button;
 }
 
@@ -232,7 +235,7 @@ void PlatformInput::key(Runtime& rt, const SDL_KeyboardEvent& k, bool down) {
       break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      press(focus_.pressable());
+      if (focus_.press()) remember(focus_.focused());
       break;
     default:
       break;
@@ -382,7 +385,7 @@ void PlatformInput::handle(const SDL_Event& e, Runtime& rt) {
         focus_.move(rt.graph(), -1);
       } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
         // A is also the handbrake; it presses a button only when one is focused.
-        press(focus_.pressable());
+        if (focus_.press()) remember(focus_.focused());
       }
       break;
     default:

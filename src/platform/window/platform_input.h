@@ -116,6 +116,7 @@ class PlatformInput final : public FrameStage {
   void writeAxis(Runtime& rt, int slot, const char* name, float value);
   bool windowEvent(const SDL_Event& e, Runtime& rt);
   void press(SceneObject button);
+  void remember(SceneObject pressedButton);
 
   Window* window_;
   bool padsInit_ = false, padsTried_ = false;
