@@ -986,8 +986,7 @@ void Renderer::run(Runtime& rt) {
   glDisable(GL_BLEND);
   s.stats.pieces = static_cast<int>(s.content.pieces.size());
   s.stats.cars = static_cast<int>(s.content.cars.size());
-  s.stats.skidSegments = 0;
-  for (int t = 0; t < TireEffects::kTrails; ++t) s.stats.skidSegments += s.effects.segmentCount(t);
+  s.stats.skidSegments = s.effects.segmentCount();
   s.stats.smokePuffs = s.effects.liveParticles();
   s.stats.renderTargets = targets;
 

@@ -87,6 +87,7 @@ void TireEffects::clear() {
   for (Trail& t : trails_) t = Trail{};
   for (Particle& p : particles_) p = Particle{};
   live_ = smokeQuads_ = cursor_ = 0;
+  head_ = segments_ = 0;
 }
 
 float TireEffects::random() {
@@ -94,19 +95,17 @@ float TireEffects::random() {
   return static_cast<float>(seed_ >> 8) / 16777216.0f;
 }
 
-void TireEffects::addSegment(int trail, Vec3 a, Vec3 ra, Vec3 b, Vec3 rb, Vec3 lift, float alpha) {
-  Trail& t = trails_[static_cast<std::size_t>(trail)];
+void TireEffects::addSegment(Vec3 a, Vec3 ra, Vec3 b, Vec3 rb, Vec3 lift, float alpha) {
   const float half = kSkidWidth * 0.5f;
   const std::uint8_t shade = 20, al = byte(alpha);
   const Vec3 p[4] = {a - ra * half + lift, a + ra * half + lift, b + rb * half + lift,
                      b - rb * half + lift};
   Vertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = {p[i].x, p[i].y, p[i].z, 0, 0, 0, shade, shade, shade, al};
-  const int slot = trail * kSegments + t.head;
   glBindBuffer(GL_ARRAY_BUFFER, skidVbo_);
-  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(slot) * 4 * 28, sizeof(v), v);
-  t.head = (t.head + 1) % kSegments;
-  if (t.count < kSegments) ++t.count;
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(head_) * 4 * 28, sizeof(v), v);
+  head_ = (head_ + 1) % kSegments;
+  if (segments_ < kSegments) ++segments_;
 }
 
 void TireEffects::wheel(int trail, const Sample& s, float dt) {
@@ -128,7 +127,7 @@ void TireEffects::wheel(int trail, const Sample& s, float dt) {
   } else if (length(s.point - t.last) >= kSkidStep) {
     const Vec3 right = rightOf(s.point - t.last);
     const Vec3 from = t.lastRight == Vec3{} ? right : t.lastRight;
-    addSegment(trail, t.last, from, s.point, right, lift, 0.25f + 0.5f * strength);
+    addSegment(t.last, from, s.point, right, lift, 0.25f + 0.5f * strength);
     t.last = s.point;
     t.lastRight = right;
   }
@@ -203,15 +202,11 @@ void drawQuads(int first, int count) {
 void TireEffects::drawSkids(GLint softLocation) const {
   glUniform1f(softLocation, 0);
   glBindVertexArray(skidVao_);
-  bool drew = false;
-  for (int i = 0; i < kTrails; ++i) {
-    const Trail& t = trails_[static_cast<std::size_t>(i)];
-    if (t.count == 0) continue;
-    drew = true;
-    // Before the ring wraps its segments run from slot 0; after, every slot holds one.
-    drawQuads(i * kSegments, t.count);
-  }
-  if (!drew) drawQuads(kSkidQuads - 1, 1);
+  // Before the ring wraps its segments run from slot 0; after, every slot holds one.
+  if (segments_ > 0)
+    drawQuads(0, segments_);
+  else
+    drawQuads(kSkidQuads - 1, 1);
   glBindVertexArray(0);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Skid marks and tire smoke, in fixed pools made once: each wheel of up to kMaxCars cars has a
-// ring of kSegments skid segments (the oldest overwritten first), and smoke puffs come from one
-// particle pool. Nothing here allocates after init.
+// Skid marks and tire smoke, in fixed pools made once: the wheels of up to kMaxCars cars lay
+// their skid segments into one shared ring (the oldest overwritten first, so one sliding car
+// keeps long marks and several share the room), and smoke puffs come from one particle pool.
+// Nothing here allocates after init.
 #include <epoxy/gl.h>
 
 #include <array>
@@ -16,7 +17,7 @@ class TireEffects {
  public:
   static constexpr int kMaxCars = 8;
   static constexpr int kTrails = kMaxCars * 4;
-  static constexpr int kSegments = 1024;
+  static constexpr int kSegments = 6144;  // skid segments of all wheels: 1.8 km of marks
   static constexpr int kMaxParticles = 768;
 
   struct Sample {
@@ -42,7 +43,7 @@ class TireEffects {
   void drawSkids(GLint softLocation) const;
   void drawSmoke(GLint softLocation) const;
 
-  int segmentCount(int trail) const { return trails_[static_cast<std::size_t>(trail)].count; }
+  int segmentCount() const { return segments_; }
   int liveParticles() const { return live_; }
 
   // Sliding enough to leave rubber on the road.
@@ -59,7 +60,6 @@ class TireEffects {
   };
   static_assert(sizeof(Vertex) == 28);
   struct Trail {
-    int head = 0, count = 0;
     bool drawing = false;
     Vec3 last, lastRight;
     float emit = 0;  // smoke puffs owed
@@ -68,10 +68,9 @@ class TireEffects {
     Vec3 pos, vel;
     float age = 0, life = 0, size0 = 0, size1 = 0, alpha = 0;
   };
-  static constexpr int kSkidQuads = kTrails * kSegments + 1;  // the last: the invisible primer
+  static constexpr int kSkidQuads = kSegments + 1;  // the last: the invisible primer
   static constexpr int kSmokeQuads = kMaxParticles + 1;
-  void addSegment(int trail, Vec3 from, Vec3 fromRight, Vec3 to, Vec3 toRight, Vec3 lift,
-                  float alpha);
+  void addSegment(Vec3 from, Vec3 fromRight, Vec3 to, Vec3 toRight, Vec3 lift, float alpha);
   void spawn(Vec3 at, float strength);
   float random();
 
@@ -80,6 +79,7 @@ class TireEffects {
   std::array<Particle, kMaxParticles> particles_{};
   std::array<Vertex, kSmokeQuads * 4> smokeVertices_{};
   int live_ = 0, smokeQuads_ = 0, cursor_ = 0;
+  int head_ = 0, segments_ = 0;  // the skid ring's next slot, and how many slots hold a segment
   std::uint32_t seed_ = 12345;
 };
 

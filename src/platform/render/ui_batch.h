@@ -21,7 +21,7 @@ enum class VAlign { Top, Middle, Bottom };
 
 class UiBatch {
  public:
-  static constexpr int kMaxQuads = 12000;
+  static constexpr int kMaxQuads = 2048;  // the busiest screen, the garage, draws under 200
   static constexpr int kMaxBatches = 512;
   static constexpr int kMaxLines = 64;
 
