@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -705,6 +706,70 @@ TEST_F(RenderScreen, ScreenshotWritesThePngOfTheLastFrame) {
   stbi_image_free(png);
   EXPECT_TRUE(read == img.rgba);
   EXPECT_GT(countAll(img, magenta), 0);
+}
+
+// Programs kept from one start load at the next and draw the very same frame; a damaged file is
+// compiled again and written over.
+TEST_F(RenderScreen, KeptShaderProgramsDrawTheSameFrameAndDamagedOnesAreRemade) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "drift_program_cache";
+  std::filesystem::remove_all(folder);
+  auto track = [&](Renderer& r) {
+    test::LoadedScene scene(3, true);
+    r.setVehicles(&scene.vehicles);
+    r.setViewport(kWidth, kHeight);
+    scene.runtime.setRenderStage(&r);
+    for (int f = 0; f < 30; ++f) scene.runtime.frame(kDt);
+    Image img;
+    EXPECT_TRUE(r.readPixels(img.rgba, img.width, img.height));
+    return img;
+  };
+  const Image compiled = track(renderer);
+  renderer.shutdown();
+
+  std::string error;
+  int kept = 0;
+  {
+    Renderer first{DRIFT_TEST_ASSETS};
+    first.setProgramCache(folder.string());
+    ASSERT_TRUE(first.init(error)) << error;
+    EXPECT_EQ(first.programsLoaded(), 0);
+    kept = first.programsSaved();
+    EXPECT_GT(kept, 0);
+    first.shutdown();
+  }
+  {
+    Renderer second{DRIFT_TEST_ASSETS};
+    second.setProgramCache(folder.string());
+    ASSERT_TRUE(second.init(error)) << error;
+    EXPECT_EQ(second.programsLoaded(), kept);
+    EXPECT_EQ(second.programsSaved(), 0);
+    const Image loaded = track(second);
+    EXPECT_TRUE(loaded.rgba == compiled.rgba);
+    second.shutdown();
+  }
+  int damaged = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::FILE* f = std::fopen(entry.path().c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    // Both kinds: a broken header, and a sound header over a binary the driver refuses.
+    std::fseek(f, damaged % 2 == 0 ? 0 : 40, SEEK_SET);
+    std::fputs("not a program", f);
+    std::fclose(f);
+    ++damaged;
+  }
+  EXPECT_EQ(damaged, kept);
+  {
+    Renderer third{DRIFT_TEST_ASSETS};
+    third.setProgramCache(folder.string());
+    ASSERT_TRUE(third.init(error)) << error;
+    EXPECT_EQ(third.programsLoaded(), 0);
+    EXPECT_EQ(third.programsSaved(), kept);
+    EXPECT_TRUE(track(third).rgba == compiled.rgba);
+    third.shutdown();
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  ASSERT_TRUE(renderer.init(error)) << error;  // for TearDown
 }
 
 }  // namespace

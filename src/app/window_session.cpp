@@ -8,6 +8,7 @@
 #include "app/game.h"
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
+#include "platform/render/program_cache.h"
 #include "platform/render/renderer.h"
 #include "platform/scenefile/input_timeline.h"
 #include "platform/window/platform_audio.h"
@@ -99,6 +100,7 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   noDisplay = false;
   // The text faces bake on worker threads while the window and its GL context are made.
   s.renderer = std::make_unique<Renderer>(assetDir());
+  s.renderer->setProgramCache(gfx::ProgramCache::defaultFolder());
   s.renderer->prepare();
   if (!s.window.open("Drift", o.width, o.height, error)) {
     noDisplay = true;

@@ -1,5 +1,7 @@
 #include "platform/render/gl_util.h"
 
+#include "platform/render/program_cache.h"
+
 namespace drift::gfx {
 
 namespace {
@@ -24,7 +26,10 @@ GLuint compile(const char* what, GLenum type, const char* source, std::string& e
 }  // namespace
 
 GLuint buildProgram(const char* what, const char* vertexSource, const char* fragmentSource,
-                    std::string& error) {
+                    std::string& error, ProgramCache* cache) {
+  if (cache) {
+    if (const GLuint kept = cache->load(vertexSource, fragmentSource)) return kept;
+  }
   GLuint vs = compile(what, GL_VERTEX_SHADER, vertexSource, error);
   if (!vs) return 0;
   GLuint fs = compile(what, GL_FRAGMENT_SHADER, fragmentSource, error);
@@ -35,12 +40,17 @@ GLuint buildProgram(const char* what, const char* vertexSource, const char* frag
   GLuint p = glCreateProgram();
   glAttachShader(p, vs);
   glAttachShader(p, fs);
+  if (cache && cache->enabled())
+    glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glLinkProgram(p);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (ok) return p;
+  if (ok) {
+    if (cache) cache->save(vertexSource, fragmentSource, p);
+    return p;
+  }
   GLint length = 0;
   glGetProgramiv(p, GL_INFO_LOG_LENGTH, &length);
   std::string log(static_cast<std::size_t>(length > 1 ? length : 1), '\0');

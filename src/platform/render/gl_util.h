@@ -7,10 +7,12 @@
 
 namespace drift::gfx {
 
-// Compiles and links; 0 with `error` set (naming `what`) on failure. Attribute locations come
-// from the sources' layout qualifiers.
+class ProgramCache;
+
+// Compiles and links, or takes the program that `cache` kept for these sources; 0 with `error`
+// set (naming `what`) on failure. Attribute locations come from the sources' layout qualifiers.
 GLuint buildProgram(const char* what, const char* vertexSource, const char* fragmentSource,
-                    std::string& error);
+                    std::string& error, ProgramCache* cache = nullptr);
 
 // A quad list's index buffer contents: 0 1 2 0 2 3 for every four vertices.
 void fillQuadIndices(unsigned int* out, int quads);

@@ -16,6 +16,7 @@
 #include "platform/render/font.h"
 #include "platform/render/gl_util.h"
 #include "platform/render/math3d.h"
+#include "platform/render/program_cache.h"
 #include "platform/render/scene_content.h"
 #include "platform/render/shaders.h"
 #include "platform/render/texture_cache.h"
@@ -125,6 +126,7 @@ struct Renderer::State {
   const Runtime* builtFor = nullptr;  // serials count per runtime
   bool built = false;
 
+  ProgramCache programs;
   TextureCache textures;
   GlyphAtlas atlas;
   Font regular, bold;
@@ -198,6 +200,11 @@ int Renderer::height() const { return s_->height; }
 void Renderer::setAds(const LocalAdService* ads) { s_->ads = ads; }
 void Renderer::setVehicles(const VehiclePackage* vehicles) { s_->vehicles = vehicles; }
 void Renderer::toggleFrameTimeOverlay() { s_->overlay = !s_->overlay; }
+void Renderer::setProgramCache(std::string folder) {
+  s_->programs = ProgramCache(std::move(folder));
+}
+int Renderer::programsLoaded() const { return s_->programs.loaded(); }
+int Renderer::programsSaved() const { return s_->programs.saved(); }
 void Renderer::keepFrames(bool keep) {
   if (keep != s_->keep) s_->framed = false;
   s_->keep = keep;
@@ -232,6 +239,9 @@ bool Renderer::init(std::string& error) {
     return false;
   }
   s_->glRenderer = reinterpret_cast<const char*>(name);
+  const GLubyte* version = glGetString(GL_VERSION);
+  s_->programs.setDriver(s_->glRenderer + "\n" +
+                         (version ? reinterpret_cast<const char*>(version) : ""));
   s_->aniso = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
               anisotropyAllowed(s_->glRenderer);
   if (s_->width == 0) {
@@ -254,16 +264,19 @@ void Renderer::shutdown() {
 }
 
 bool Renderer::State::initGl(std::string& error) {
-  worldProgram = buildProgram("world", shaders::kWorldVertex, shaders::kWorldFragment, error);
+  worldProgram =
+      buildProgram("world", shaders::kWorldVertex, shaders::kWorldFragment, error, &programs);
   if (!worldProgram) return false;
-  shadowProgram = buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error);
+  shadowProgram =
+      buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error, &programs);
   if (!shadowProgram) return false;
-  skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error);
+  skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error, &programs);
   if (!skyProgram) return false;
-  effectProgram = buildProgram("effect", shaders::kEffectVertex, shaders::kEffectFragment, error);
+  effectProgram =
+      buildProgram("effect", shaders::kEffectVertex, shaders::kEffectFragment, error, &programs);
   if (!effectProgram) return false;
   presentProgram =
-      buildProgram("present", shaders::kPresentVertex, shaders::kPresentFragment, error);
+      buildProgram("present", shaders::kPresentVertex, shaders::kPresentFragment, error, &programs);
   if (!presentProgram) return false;
 
   auto at = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
@@ -351,7 +364,7 @@ bool Renderer::State::initGl(std::string& error) {
   atlas.pixels.clear();
   atlas.pixels.shrink_to_fit();
 
-  if (!ui.init(atlasTexture, error)) return false;
+  if (!ui.init(atlasTexture, &programs, error)) return false;
   if (!effects.init(error)) return false;
   ensureFrameTarget();
   if (const GLenum e = glGetError(); e != GL_NO_ERROR) {

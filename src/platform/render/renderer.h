@@ -41,6 +41,12 @@ class Renderer final : public FrameStage {
   // Starts what needs no GL context (baking the text faces, on worker threads), so that it runs
   // while the window and its context are made; init() waits for it, and starts it if not yet.
   void prepare();
+  // Before init(): a folder where linked shader programs are kept for the next start (none by
+  // default: every start compiles).
+  void setProgramCache(std::string folder);
+  // Shader programs that init() took from that folder, and that it wrote there.
+  int programsLoaded() const;
+  int programsSaved() const;
   // Needs a current GL ES 3 context. False with `error` set when a shader, a font or a buffer
   // cannot be made; run() then only runs the GUI pass.
   bool init(std::string& error);

@@ -16,12 +16,12 @@ std::uint8_t byte(float v) {
 }
 }  // namespace
 
-bool UiBatch::init(GLuint atlas, std::string& error) {
+bool UiBatch::init(GLuint atlas, ProgramCache* programs, std::string& error) {
   atlas_ = atlas;
   const char* fragments[kKinds] = {shaders::kUiPlainFragment, shaders::kUiImageFragment,
                                    shaders::kUiFragment};
   for (int k = 0; k < kKinds; ++k) {
-    programs_[k] = buildProgram("ui", shaders::kUiVertex, fragments[k], error);
+    programs_[k] = buildProgram("ui", shaders::kUiVertex, fragments[k], error, programs);
     if (!programs_[k]) return false;
     screenLocs_[k] = glGetUniformLocation(programs_[k], "u_screen");
     texLocs_[k] = glGetUniformLocation(programs_[k], "u_tex");

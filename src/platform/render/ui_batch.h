@@ -16,6 +16,8 @@
 
 namespace drift::gfx {
 
+class ProgramCache;
+
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
@@ -26,7 +28,7 @@ class UiBatch {
   static constexpr int kMaxLines = 64;
 
   // Needs a current context; `atlas` is the glyph atlas texture that text reads.
-  bool init(GLuint atlas, std::string& error);
+  bool init(GLuint atlas, ProgramCache* programs, std::string& error);
   void release();
 
   void begin(int screenWidth, int screenHeight);

@@ -1,7 +1,6 @@
 #include "platform/store/file_store.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/store/user_folders.h"
 
 namespace drift {
 namespace {
@@ -349,14 +350,7 @@ bool FileStore::saveIfDirty(PersistentStore& store, std::string* error) {
 }
 
 std::string FileStore::defaultPath() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome && *dataHome) return (std::filesystem::path(dataHome) / "drift" / "store").string();
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const passwd* user = ::getpwuid(::getuid());
-    home = user && user->pw_dir && *user->pw_dir ? user->pw_dir : ".";
-  }
-  return (std::filesystem::path(home) / ".local" / "share" / "drift" / "store").string();
+  return (std::filesystem::path(userFolder("XDG_DATA_HOME", ".local/share")) / "store").string();
 }
 
 }  // namespace drift
