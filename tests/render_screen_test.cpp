@@ -708,6 +708,44 @@ TEST_F(RenderScreen, ScreenshotWritesThePngOfTheLastFrame) {
   EXPECT_GT(countAll(img, magenta), 0);
 }
 
+// A texture only the UI draws is read when first drawn, not with the scene; one that cannot be
+// read is reported once and draws as its plain colour.
+TEST_F(RenderScreen, ATextureIsReadWhenFirstDrawnAndAMissingFileIsReportedOnce) {
+  Runtime rt(store);
+  rt.diagnostics().setEcho(false);
+  Texture& swatch = rt.materials().texture("Swatch");
+  swatch.file = "textures/paint/body1.png";
+  Texture& gone = rt.materials().texture("Gone");
+  gone.file = "textures/paint/no-such-paint.png";
+  test::SceneBuilder b(rt);
+  SceneObject shown = b.object("Shown");
+  rectOn(rt, shown, {300, 300}, {0, 0.5f});
+  auto& image = rt.graph().addComponent<UIImage>(shown);
+  image.color = {1, 1, 1, 1};
+  SceneObject missing = b.object("Missing");
+  rectOn(rt, missing, {300, 300}, {1, 0.5f});
+  auto& broken = rt.graph().addComponent<UIImage>(missing);
+  broken.color = {0, 0, 1, 1};
+  broken.texture = &gone;
+  b.commit(1);
+  const Image plain = frame(rt, 3);
+  EXPECT_EQ(
+      rt.diagnostics().messages(),
+      std::vector<std::string>{"texture file textures/paint/no-such-paint.png cannot be read"});
+  EXPECT_GT(countAll(plain, blue), 1000);
+
+  image.texture = &swatch;
+  const Image painted = frame(rt, 3);
+  EXPECT_EQ(rt.diagnostics().messages().size(), 1u);
+  int changed = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < 250; ++x) {
+      const Pixel p = plain.at(x, y), q = painted.at(x, y);
+      changed += p.r != q.r || p.g != q.g || p.b != q.b;
+    }
+  EXPECT_GT(changed, 10000);
+}
+
 // Programs kept from one start load at the next and draw the very same frame; a damaged file is
 // compiled again and written over.
 TEST_F(RenderScreen, KeptShaderProgramsDrawTheSameFrameAndDamagedOnesAreRemade) {

@@ -113,6 +113,7 @@ struct Renderer::State {
 
   // Frames go straight to the window unless kept: then into this target, and copied over.
   bool keep = false;
+  std::string keepError;  // why frames could not be kept
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
   int frameWidth = 0, frameHeight = 0;
   bool framed = false;  // a frame has been drawn since the target was made
@@ -275,9 +276,6 @@ bool Renderer::State::initGl(std::string& error) {
   effectProgram =
       buildProgram("effect", shaders::kEffectVertex, shaders::kEffectFragment, error, &programs);
   if (!effectProgram) return false;
-  presentProgram =
-      buildProgram("present", shaders::kPresentVertex, shaders::kPresentFragment, error, &programs);
-  if (!presentProgram) return false;
 
   auto at = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   world = {at(worldProgram, "u_model"),         at(worldProgram, "u_normalMat"),
@@ -302,7 +300,6 @@ bool Renderer::State::initGl(std::string& error) {
   fxEye = at(effectProgram, "u_eye");
   fxFogColor = at(effectProgram, "u_fogColor");
   fxFogScale = at(effectProgram, "u_fogScale");
-  presentTex = at(presentProgram, "u_tex");
 
   // The scene mesh: filled when a scene is built.
   glGenVertexArrays(1, &sceneVao);
@@ -401,6 +398,16 @@ void Renderer::State::release() {
 
 void Renderer::State::ensureFrameTarget() {
   if (!keep || (frameFbo && frameWidth == width && frameHeight == height)) return;
+  // Only kept frames are copied to the window, so only they need the copy's program.
+  if (!presentProgram) {
+    presentProgram = buildProgram("present", shaders::kPresentVertex, shaders::kPresentFragment,
+                                  keepError, &programs);
+    if (!presentProgram) {
+      keep = false;
+      return;
+    }
+    presentTex = glGetUniformLocation(presentProgram, "u_tex");
+  }
   if (!frameFbo) {
     glGenFramebuffers(1, &frameFbo);
     glGenTextures(1, &frameColor);
@@ -428,7 +435,16 @@ void Renderer::State::ensureFrameTarget() {
 
 void Renderer::State::build(Runtime& rt) {
   buildSceneContent(rt, cars, content);
-  textures.prepare(rt.materials(), &rt.diagnostics());
+  std::vector<const Texture*> used;
+  auto use = [&](const Material* m) {
+    if (m && m->mainTexture()) used.push_back(m->mainTexture());
+  };
+  for (const Piece& p : content.pieces) use(p.material);
+  for (const CarPiece& c : content.cars) {
+    use(c.body);
+    use(c.rims);
+  }
+  textures.prepare(rt.materials(), used, &rt.diagnostics());
   upload();
   effects.clear();
   builtSerial = rt.sceneSerial();
@@ -1030,6 +1046,10 @@ bool Renderer::readPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) const
 }
 
 bool Renderer::screenshot(const std::string& pngPath, std::string& error) const {
+  if (!s_->keepError.empty()) {
+    error = "cannot keep frames for a screenshot: " + s_->keepError;
+    return false;
+  }
   std::vector<std::uint8_t> rgba;
   int w = 0, h = 0;
   if (!readPixels(rgba, w, h)) {

@@ -160,16 +160,15 @@ GLuint TextureCache::loadPng(const std::string& file, Diagnostics* diagnostics) 
   return t;
 }
 
-void TextureCache::prepare(const MaterialLibrary& library, Diagnostics* diagnostics) {
-  for (const auto& [name, texture] : library.textures()) {
-    if (texture->renderTarget)
-      target(texture);
-    else if (!texture->file.empty())
-      sample(texture, diagnostics);
-  }
+void TextureCache::prepare(const MaterialLibrary& library, const std::vector<const Texture*>& used,
+                           Diagnostics* diagnostics) {
+  diagnostics_ = diagnostics;
+  for (const auto& [name, texture] : library.textures())
+    if (texture->renderTarget) target(texture);
+  for (const Texture* t : used) sample(t);
 }
 
-GLuint TextureCache::sample(const Texture* t, Diagnostics* diagnostics) {
+GLuint TextureCache::sample(const Texture* t) {
   if (!t) return white_;
   if (t->renderTarget) {
     const Target* target = this->target(t);
@@ -182,7 +181,7 @@ GLuint TextureCache::sample(const Texture* t, Diagnostics* diagnostics) {
   if (e.file != t->file) {
     // A new file (or the first look): read it once; a failure is remembered by the name too.
     if (e.image) glDeleteTextures(1, &e.image);
-    e.image = loadPng(t->file, diagnostics);
+    e.image = loadPng(t->file, diagnostics_);
     e.file = t->file;
   }
   return e.image ? e.image : white_;

@@ -28,11 +28,16 @@ class TextureCache {
   bool init(std::string assetDir, bool anisotropic, std::string& error);
   void release();
 
-  // Makes every texture of the library ready, reporting files that cannot be read.
-  void prepare(const MaterialLibrary& library, Diagnostics* diagnostics);
+  // A new scene: makes the library's render targets, and reads the files of `used` (the
+  // textures its content draws with). Any other texture (one the GUI draws, a paint picked
+  // later) is read the first time it is sampled: a scene holds only what it shows, not every
+  // paint of the library. Files that cannot be read are reported to `diagnostics`, whenever
+  // they are first read.
+  void prepare(const MaterialLibrary& library, const std::vector<const Texture*>& used,
+               Diagnostics* diagnostics);
 
   // What to sample for `t`: its image, its camera's picture, or white (plain colour, or none).
-  GLuint sample(const Texture* t, Diagnostics* diagnostics = nullptr);
+  GLuint sample(const Texture* t);
   // The tint that goes with sample(): the plain colour, or white for pictures.
   static Color tint(const Texture* t);
   // The framebuffer a camera renders `t` into, sized from the texture.
@@ -54,6 +59,7 @@ class TextureCache {
 
   std::string assetDir_;
   bool anisotropic_ = false;
+  Diagnostics* diagnostics_ = nullptr;  // the scene's, from prepare()
   GLuint white_ = 0, noise_ = 0;
   std::unordered_map<const Texture*, Entry> entries_;
   std::vector<std::uint8_t> mips_;  // the smaller levels while they are made
