@@ -28,9 +28,10 @@ constexpr int kReservedPoints = 1024;
 constexpr int kReservedBodies = 256;
 constexpr int kReservedManifolds = 512;
 // Bullet's pools of contact manifolds and pair algorithms, made with each world: its default of
-// 4096 each is megabytes to clear at every scene load, and a scene of ours never holds more
-// than a few hundred at once.
-constexpr int kPooled = 1024;
+// 4096 each is megabytes to clear at every scene load and to hold all run, and a scene of ours
+// holds a handful at once (an autopilot lap of any track peaks at 4). Past the pool Bullet takes
+// more from the heap.
+constexpr int kPooled = 128;
 
 btDefaultCollisionConstructionInfo poolSizes() {
   btDefaultCollisionConstructionInfo info;
