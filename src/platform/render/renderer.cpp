@@ -444,7 +444,7 @@ void Renderer::State::build(Runtime& rt) {
     use(c.body);
     use(c.rims);
   }
-  textures.prepare(rt.materials(), used, &rt.diagnostics());
+  textures.prepare(used, &rt.diagnostics());
   upload();
   effects.clear();
   builtSerial = rt.sceneSerial();

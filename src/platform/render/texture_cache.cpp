@@ -160,11 +160,8 @@ GLuint TextureCache::loadPng(const std::string& file, Diagnostics* diagnostics) 
   return t;
 }
 
-void TextureCache::prepare(const MaterialLibrary& library, const std::vector<const Texture*>& used,
-                           Diagnostics* diagnostics) {
+void TextureCache::prepare(const std::vector<const Texture*>& used, Diagnostics* diagnostics) {
   diagnostics_ = diagnostics;
-  for (const auto& [name, texture] : library.textures())
-    if (texture->renderTarget) target(texture);
   for (const Texture* t : used) sample(t);
 }
 

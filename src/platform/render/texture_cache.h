@@ -28,13 +28,11 @@ class TextureCache {
   bool init(std::string assetDir, bool anisotropic, std::string& error);
   void release();
 
-  // A new scene: makes the library's render targets, and reads the files of `used` (the
-  // textures its content draws with). Any other texture (one the GUI draws, a paint picked
-  // later) is read the first time it is sampled: a scene holds only what it shows, not every
-  // paint of the library. Files that cannot be read are reported to `diagnostics`, whenever
-  // they are first read.
-  void prepare(const MaterialLibrary& library, const std::vector<const Texture*>& used,
-               Diagnostics* diagnostics);
+  // A new scene: reads the files of `used` (the textures its content draws with). Any other
+  // texture (one the GUI draws, a paint picked later) is read, and a camera's picture made, the
+  // first time it is needed: a scene holds what it shows, not every paint and picture of the
+  // library. Files that cannot be read are reported to `diagnostics` when first read.
+  void prepare(const std::vector<const Texture*>& used, Diagnostics* diagnostics);
 
   // What to sample for `t`: its image, its camera's picture, or white (plain colour, or none).
   GLuint sample(const Texture* t);
