@@ -383,7 +383,10 @@ void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneCo
     floor.shine = 0.05f;
     out.pieces.push_back(floor);
   }
-  for (Piece& p : out.pieces) out.mesh.bounds(p.range, p.low, p.high);
+  for (Piece& p : out.pieces) {
+    out.mesh.bounds(p.range, p.low, p.high);
+    p.longestEdge = out.mesh.longestEdge(p.range);
+  }
   std::stable_partition(out.pieces.begin(), out.pieces.end(),
                         [](const Piece& p) { return !p.floor; });
 }
