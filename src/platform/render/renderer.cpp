@@ -42,7 +42,7 @@ constexpr float kFogDensity = 1.0f / 420;
 // Fog worked out at the corners of a face and spread over it is more than the true fog by at
 // most a quarter of its longest edge squared in the squared distance: for edges up to this
 // long, under a hundredth at our density. Faces with longer edges get their fog per pixel.
-constexpr float kVertexFogEdge = 50;
+constexpr float kVertexFogEdge = 75;
 // Each face bakes into half the atlas's rows and uses about 180 of them.
 constexpr int kAtlasWidth = 1024, kAtlasHeight = 512;
 constexpr int kFrameSamples = 30;  // frames the overlay averages over

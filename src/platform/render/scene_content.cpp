@@ -27,8 +27,8 @@ constexpr std::size_t kChunkSamples = 16;  // track samples a chunk: some 40 m o
 // Near the track the ground is in chunks of small cells: a view draws the chunks it sees, fog
 // at the cells' corners holds across them, and the chunks away from the car skip the shadow
 // map. Farther out, long cells reach the edge and take their fog per pixel.
-constexpr float kGroundCell = 25;   // m
-constexpr int kChunkCells = 4;      // cells along each side of a chunk
+constexpr float kGroundCell = 50;   // m
+constexpr int kChunkCells = 2;      // cells along each side of a chunk
 constexpr float kGroundNear = 150;  // m round the track in chunks
 
 Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
