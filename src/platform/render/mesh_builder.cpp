@@ -33,6 +33,16 @@ void MeshBuilder::bounds(Range r, Vec3& low, Vec3& high) const {
   }
 }
 
+float MeshBuilder::longestEdge(Range r) const {
+  float most = 0;
+  for (std::uint32_t i = r.first; i + 3 <= r.first + r.count; i += 3) {
+    const Vec3 a = pos(vertices[indices[i]]), b = pos(vertices[indices[i + 1]]),
+               c = pos(vertices[indices[i + 2]]);
+    most = std::fmax(most, std::fmax(length(b - a), std::fmax(length(c - b), length(a - c))));
+  }
+  return most;
+}
+
 void MeshBuilder::triangle(const Vertex& a, const Vertex& b, const Vertex& c, Vec3 facing) {
   const auto base = static_cast<std::uint32_t>(vertices.size());
   vertices.push_back(a);

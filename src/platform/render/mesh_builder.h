@@ -38,6 +38,8 @@ class MeshBuilder {
   }
   // The box round the vertices that `r` draws.
   void bounds(Range r, Vec3& low, Vec3& high) const;
+  // The longest edge of the triangles that `r` draws.
+  float longestEdge(Range r) const;
 
   // A triangle facing along `facing`; the order of a, b, c does not matter.
   void triangle(const Vertex& a, const Vertex& b, const Vertex& c, Vec3 facing);

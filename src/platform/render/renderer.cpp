@@ -40,6 +40,10 @@ constexpr int kShadowSize = 1024;
 constexpr float kShadowHalf = 30;    // m either side of the subject: 6 cm texels
 constexpr float kShadowReach = 160;  // m from the subject back toward the sun
 constexpr float kFogDensity = 1.0f / 420;
+// Fog worked out at the corners of a face and spread over it is more than the true fog by at
+// most a quarter of its longest edge squared in the squared distance: for edges up to this
+// long, under a hundredth at our density. Faces with longer edges get their fog per pixel.
+constexpr float kVertexFogEdge = 75;
 // Each face bakes into half the atlas's rows and uses about 180 of them.
 constexpr int kAtlasWidth = 1024, kAtlasHeight = 512;
 constexpr int kFrameSamples = 30;  // frames the overlay averages over
@@ -95,6 +99,9 @@ struct WorldLocations {
       groundAmbient, eye, fogColor, fogScale, shine, emissive, twoSided;
 };
 
+// The lit program comes in variants, each doing only what its faces need.
+enum WorldVariant { kShadowed = 1, kPixelFog = 2, kWorldVariants = 4 };
+
 }  // namespace
 
 struct Renderer::State {
@@ -103,8 +110,11 @@ struct Renderer::State {
   std::string glRenderer;
   int width = 0, height = 0;
 
-  GLuint worldProgram = 0, shadowProgram = 0, skyProgram = 0, effectProgram = 0, presentProgram = 0;
-  WorldLocations world{};
+  GLuint shadowProgram = 0, skyProgram = 0, effectProgram = 0, presentProgram = 0;
+  std::array<GLuint, kWorldVariants> worldPrograms{};
+  std::array<WorldLocations, kWorldVariants> worldLocations{};
+  WorldLocations world{};  // the variant in use
+  int worldNow = -1;       // which one, -1 when another program is in use
   GLint shadowModel = -1, shadowLightViewProj = -1;
   GLint skyInvViewProj = -1, skyHorizon = -1, skyZenith = -1, skySun = -1;
   GLint fxViewProj = -1, fxRight = -1, fxUp = -1, fxSoft = -1, fxEye = -1, fxFogColor = -1,
@@ -119,6 +129,7 @@ struct Renderer::State {
   bool framed = false;  // a frame has been drawn since the target was made
   GLuint shadowFbo = 0, shadowTexture = 0;
   Mat4 shadowMatrix, lightViewProj;
+  float fogScale = 0;  // the view's being drawn
 
   GLuint sceneVao = 0, sceneVbo = 0, sceneIbo = 0, emptyVao = 0;
   SceneContent content;
@@ -167,7 +178,9 @@ struct Renderer::State {
   Vec3 shadowFocus(Runtime& rt, const View& main) const;
   void shadowPass(Vec3 focus);
   void drawWorld(const View& v, GLuint fbo, bool smoke);
-  void drawPiece(const Piece& p, const Mat4& model, Range range);
+  void useWorld(int variant);
+  int variantFor(const Piece& p, const Mat4& model) const;
+  void drawPiece(const Piece& p, const Mat4& model, Range range, int variant);
   void drawPieces(const Mat4& viewProj, bool translucent);
   void drawCars(bool shadow);
   void drawMarkers(float size);
@@ -265,9 +278,16 @@ void Renderer::shutdown() {
 }
 
 bool Renderer::State::initGl(std::string& error) {
-  worldProgram =
-      buildProgram("world", shaders::kWorldVertex, shaders::kWorldFragment, error, &programs);
-  if (!worldProgram) return false;
+  for (int v = 0; v < kWorldVariants; ++v) {
+    std::string head = "#version 300 es\n";
+    if (v & kShadowed) head += "#define SHADOW 1\n";
+    if (v & kPixelFog) head += "#define PIXEL_FOG 1\n";
+    const std::string vertex = head + shaders::kWorldVertex;
+    const std::string fragment = head + shaders::kWorldFragment;
+    const GLuint p = buildProgram("world", vertex.c_str(), fragment.c_str(), error, &programs);
+    if (!p) return false;
+    worldPrograms[static_cast<std::size_t>(v)] = p;
+  }
   shadowProgram =
       buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error, &programs);
   if (!shadowProgram) return false;
@@ -278,15 +298,15 @@ bool Renderer::State::initGl(std::string& error) {
   if (!effectProgram) return false;
 
   auto at = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  world = {at(worldProgram, "u_model"),         at(worldProgram, "u_normalMat"),
-           at(worldProgram, "u_viewProj"),      at(worldProgram, "u_shadowMat"),
-           at(worldProgram, "u_tex"),           at(worldProgram, "u_shadowMap"),
-           at(worldProgram, "u_tint"),          at(worldProgram, "u_sunDir"),
-           at(worldProgram, "u_sunColor"),      at(worldProgram, "u_skyAmbient"),
-           at(worldProgram, "u_groundAmbient"), at(worldProgram, "u_eye"),
-           at(worldProgram, "u_fogColor"),      at(worldProgram, "u_fogScale"),
-           at(worldProgram, "u_shine"),         at(worldProgram, "u_emissive"),
-           at(worldProgram, "u_twoSided")};
+  for (std::size_t v = 0; v < worldPrograms.size(); ++v) {
+    const GLuint p = worldPrograms[v];
+    worldLocations[v] = {at(p, "u_model"),      at(p, "u_normalMat"),     at(p, "u_viewProj"),
+                         at(p, "u_shadowMat"),  at(p, "u_tex"),           at(p, "u_shadowMap"),
+                         at(p, "u_tint"),       at(p, "u_sunDir"),        at(p, "u_sunColor"),
+                         at(p, "u_skyAmbient"), at(p, "u_groundAmbient"), at(p, "u_eye"),
+                         at(p, "u_fogColor"),   at(p, "u_fogScale"),      at(p, "u_shine"),
+                         at(p, "u_emissive"),   at(p, "u_twoSided")};
+  }
   shadowModel = at(shadowProgram, "u_model");
   shadowLightViewProj = at(shadowProgram, "u_lightViewProj");
   skyInvViewProj = at(skyProgram, "u_invViewProj");
@@ -375,11 +395,15 @@ void Renderer::State::release() {
   ui.release();
   effects.release();
   textures.release();
-  const GLuint programs[] = {worldProgram, shadowProgram, skyProgram, effectProgram,
-                             presentProgram};
+  const GLuint programs[] = {shadowProgram, skyProgram, effectProgram, presentProgram};
   for (GLuint p : programs)
     if (p) glDeleteProgram(p);
-  worldProgram = shadowProgram = skyProgram = effectProgram = presentProgram = 0;
+  shadowProgram = skyProgram = effectProgram = presentProgram = 0;
+  for (GLuint& p : worldPrograms) {
+    if (p) glDeleteProgram(p);
+    p = 0;
+  }
+  worldNow = -1;
   const GLuint buffers[] = {sceneVbo, sceneIbo};
   glDeleteBuffers(2, buffers);
   const GLuint arrays[] = {sceneVao, emptyVao};
@@ -519,9 +543,10 @@ Mat4 pieceModel(const Piece& p) {
   if (p.worldSpace) return Mat4{};
   return trs(p.object.position(), p.object.rotation(), worldScale(p.object)) * p.local;
 }
-// Whether any of the piece's box may show through `clip` (clip space from its mesh space): not
-// when all eight corners lie beyond one side of the view.
-bool inView(const Mat4& clip, const Piece& p) {
+// The sides of the view of `clip` (clip space from the piece's mesh space) that all eight
+// corners of the piece's box lie beyond: bits -x, +x, -y, +y, -z, +z.
+constexpr unsigned kBeyondXY = 15;
+unsigned beyondSides(const Mat4& clip, const Piece& p) {
   int beyond[6] = {0, 0, 0, 0, 0, 0};
   for (int c = 0; c < 8; ++c) {
     const Vec3 q{c & 1 ? p.high.x : p.low.x, c & 2 ? p.high.y : p.low.y,
@@ -537,9 +562,20 @@ bool inView(const Mat4& clip, const Piece& p) {
     beyond[4] += z < -w;
     beyond[5] += z > w;
   }
-  for (int b : beyond)
-    if (b == 8) return false;
-  return true;
+  unsigned sides = 0;
+  for (unsigned b = 0; b < 6; ++b)
+    if (beyond[b] == 8) sides |= 1u << b;
+  return sides;
+}
+// Whether any of the piece's box may show through `clip`.
+bool inView(const Mat4& clip, const Piece& p) { return beyondSides(clip, p) == 0; }
+// The longest a unit in the model's space grows to in the world.
+float largestScale(const Mat4& m) {
+  float most = 0;
+  for (int c = 0; c < 3; ++c)
+    most = std::fmax(most,
+                     m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c));
+  return std::sqrt(most);
 }
 bool sameLook(const Piece& a, const Piece& b) {
   return a.material == b.material && a.surface == b.surface && a.twoSided == b.twoSided &&
@@ -547,7 +583,25 @@ bool sameLook(const Piece& a, const Piece& b) {
 }
 }  // namespace
 
-void Renderer::State::drawPiece(const Piece& p, const Mat4& model, Range range) {
+void Renderer::State::useWorld(int variant) {
+  if (variant == worldNow) return;
+  worldNow = variant;
+  glUseProgram(worldPrograms[static_cast<std::size_t>(variant)]);
+  world = worldLocations[static_cast<std::size_t>(variant)];
+}
+
+int Renderer::State::variantFor(const Piece& p, const Mat4& model) const {
+  int v = 0;
+  // Wholly beside the shadow map, a face reads the map's clear border: lit, with no read.
+  if (!(beyondSides(p.worldSpace ? lightViewProj : lightViewProj * model, p) & kBeyondXY))
+    v |= kShadowed;
+  if (fogScale > 0 && p.longestEdge * (p.worldSpace ? 1 : largestScale(model)) > kVertexFogEdge)
+    v |= kPixelFog;
+  return v;
+}
+
+void Renderer::State::drawPiece(const Piece& p, const Mat4& model, Range range, int variant) {
+  useWorld(variant);
   setModel(model, false);
   const Texture* t = p.material ? p.material->mainTexture() : nullptr;
   Color tint = p.material ? times(TextureCache::tint(t), p.material->color) : Color{};
@@ -565,25 +619,29 @@ void Renderer::State::drawPiece(const Piece& p, const Mat4& model, Range range) 
 }
 
 void Renderer::State::drawPieces(const Mat4& viewProj, bool translucent) {
-  // Visible track chunks next to each other in the mesh, of one look, go in one draw.
+  // Visible track chunks next to each other in the mesh, of one look and one variant, go in
+  // one draw.
   const Piece* run = nullptr;
   Mat4 runModel;
   Range runRange;
+  int runVariant = 0;
   for (const Piece& p : content.pieces) {
     if (p.translucent != translucent || !visible(p)) continue;
     const Mat4 model = pieceModel(p);
     if (!inView(p.worldSpace ? viewProj : viewProj * model, p)) continue;
-    if (run && p.worldSpace && run->worldSpace && sameLook(*run, p) &&
+    const int variant = variantFor(p, model);
+    if (run && p.worldSpace && run->worldSpace && sameLook(*run, p) && variant == runVariant &&
         runRange.first + runRange.count == p.range.first) {
       runRange.count += p.range.count;
       continue;
     }
-    if (run) drawPiece(*run, runModel, runRange);
+    if (run) drawPiece(*run, runModel, runRange, runVariant);
     run = &p;
     runModel = model;
     runRange = p.range;
+    runVariant = variant;
   }
-  if (run) drawPiece(*run, runModel, runRange);
+  if (run) drawPiece(*run, runModel, runRange, runVariant);
 }
 
 void Renderer::State::drawCars(bool shadow) {
@@ -636,8 +694,10 @@ void Renderer::State::drawCars(bool shadow) {
 // On a map from above a car is a few pixels long; an arrow in its paint, heading its way and
 // drawn over everything at its place, shows where it is.
 void Renderer::State::drawMarkers(float size) {
+  useWorld(kShadowed);
   glUniform1f(world.shine, 0);
   glUniform1f(world.emissive, 1);
+  glUniform1f(world.twoSided, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textures.white());
   for (const CarPiece& cp : content.cars) {
@@ -734,25 +794,28 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
   glDepthFunc(GL_LEQUAL);
 
   const float fog = v.ortho ? 0.0f : kFogDensity;
-  const float fogScale = fog * fog * 1.44269504f;  // exp(-x) is exp2(-x log2 e)
-  glUseProgram(worldProgram);
-  glUniformMatrix4fv(world.viewProj, 1, GL_FALSE, v.viewProj.m);
-  glUniformMatrix4fv(world.shadowMat, 1, GL_FALSE, shadowMatrix.m);
-  glUniform1i(world.tex, 0);
-  glUniform1i(world.shadowMap, 1);
-  glUniform3f(world.sunDir, kSunDir.x, kSunDir.y, kSunDir.z);
-  glUniform3f(world.sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
-  glUniform3f(world.skyAmbient, kSkyAmbient.x, kSkyAmbient.y, kSkyAmbient.z);
-  glUniform3f(world.groundAmbient, kGroundAmbient.x, kGroundAmbient.y, kGroundAmbient.z);
-  glUniform3f(world.eye, v.eye.x, v.eye.y, v.eye.z);
-  glUniform3f(world.fogColor, kHorizon.x, kHorizon.y, kHorizon.z);
-  glUniform1f(world.fogScale, fogScale);
-  glUniform1f(world.twoSided, 0);
+  fogScale = fog * fog * 1.44269504f;  // exp(-x) is exp2(-x log2 e)
+  for (int variant = kWorldVariants - 1; variant >= 0; --variant) {
+    useWorld(variant);
+    glUniformMatrix4fv(world.viewProj, 1, GL_FALSE, v.viewProj.m);
+    glUniformMatrix4fv(world.shadowMat, 1, GL_FALSE, shadowMatrix.m);
+    glUniform1i(world.tex, 0);
+    glUniform1i(world.shadowMap, 1);
+    glUniform3f(world.sunDir, kSunDir.x, kSunDir.y, kSunDir.z);
+    glUniform3f(world.sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
+    glUniform3f(world.skyAmbient, kSkyAmbient.x, kSkyAmbient.y, kSkyAmbient.z);
+    glUniform3f(world.groundAmbient, kGroundAmbient.x, kGroundAmbient.y, kGroundAmbient.z);
+    glUniform3f(world.eye, v.eye.x, v.eye.y, v.eye.z);
+    glUniform3f(world.fogColor, kHorizon.x, kHorizon.y, kHorizon.z);
+    glUniform1f(world.fogScale, fogScale);
+    glUniform1f(world.twoSided, 0);
+  }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
   glBindVertexArray(sceneVao);
   // Nearest first, so the depth test turns away most of what lies behind: the cars, the track,
-  // then the ground.
+  // then the ground. The cars are small and near the camera: shadowed, fog per vertex.
+  useWorld(kShadowed);
   drawCars(false);
   drawPieces(v.viewProj, false);
   if (v.ortho) drawMarkers(v.orthoSize * 0.14f);
@@ -767,6 +830,7 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
     glUniform3f(skySun, kSunDir.x, kSunDir.y, kSunDir.z);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    worldNow = -1;
   }
 
   // Skid marks on the road, then glassy volumes and smoke over everything solid.
@@ -774,6 +838,7 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glUseProgram(effectProgram);
+  worldNow = -1;
   glUniformMatrix4fv(fxViewProj, 1, GL_FALSE, v.viewProj.m);
   glUniform3f(fxRight, v.right.x, v.right.y, v.right.z);
   glUniform3f(fxUp, v.up.x, v.up.y, v.up.z);
@@ -787,12 +852,12 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
 
-  glUseProgram(worldProgram);
   glBindVertexArray(sceneVao);
   drawPieces(v.viewProj, true);
 
   if (smoke) {
     glUseProgram(effectProgram);
+    worldNow = -1;
     glDisable(GL_CULL_FACE);
     effects.drawSmoke(fxSoft);
     glEnable(GL_CULL_FACE);

@@ -24,8 +24,57 @@ constexpr float kDash = 4.5f;              // m of centre line, then as much gap
 constexpr float kBarrierBlock = 4.0f;      // m of one colour on a wall's inner face
 constexpr float kBarrierFoot = 0.25f;      // below the road, as the walls' colliders
 constexpr std::size_t kChunkSamples = 16;  // track samples a chunk: some 40 m of road
+// Near the track the ground is in chunks of small cells: a view draws the chunks it sees, fog
+// at the cells' corners holds across them, and the chunks away from the car skip the shadow
+// map. Farther out, long cells reach the edge and take their fog per pixel.
+constexpr float kGroundCell = 50;   // m
+constexpr int kChunkCells = 2;      // cells along each side of a chunk
+constexpr float kGroundNear = 150;  // m round the track in chunks
 
 Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+
+// Ground at height y over the square of side kGroundSide round (cx, cz), with chunks of small
+// cells over [x0, x1] × [z0, z1] (which it widens to whole chunks). The cells' edges line up
+// across chunks, wide or small, so no edge of one meets the middle of another's.
+template <typename Emit>
+void groundGrid(MeshBuilder& m, float cx, float cz, float x0, float x1, float z0, float z1, float y,
+                Color color, float uvScale, Emit&& emit) {
+  const float h = kGroundSide * 0.5f, chunk = kGroundCell * kChunkCells;
+  // Break lines along one axis: the outer edge, every cell over the chunked span, the far edge.
+  auto breaks = [&](float lo, float hi, float centre, std::vector<float>& out) {
+    const float low = centre - h, high = centre + h;
+    const int chunks = std::max(1, static_cast<int>(std::ceil((hi - lo) / chunk)));
+    const float start =
+        std::fmax(low, (lo + hi) * 0.5f - static_cast<float>(chunks) * chunk * 0.5f);
+    out.push_back(low);
+    for (int i = 0; i <= chunks * kChunkCells; ++i) {
+      const float v = std::fmin(high, start + static_cast<float>(i) * kGroundCell);
+      if (v > out.back()) out.push_back(v);
+    }
+    if (high > out.back()) out.push_back(high);
+  };
+  std::vector<float> xs, zs;
+  breaks(x0, x1, cx, xs);
+  breaks(z0, z1, cz, zs);
+  // Chunks: the outer band on its own, then kChunkCells cells at a time.
+  auto groups = [](const std::vector<float>& b) {
+    std::vector<std::size_t> g{0, 1};
+    while (g.back() + 1 < b.size() - 1)
+      g.push_back(std::min(b.size() - 2, g.back() + static_cast<std::size_t>(kChunkCells)));
+    g.push_back(b.size() - 1);
+    return g;
+  };
+  const std::vector<std::size_t> gx = groups(xs), gz = groups(zs);
+  for (std::size_t j = 0; j + 1 < gz.size(); ++j)
+    for (std::size_t i = 0; i + 1 < gx.size(); ++i) {
+      const std::uint32_t mark = m.mark();
+      for (std::size_t b = gz[j]; b < gz[j + 1]; ++b)
+        for (std::size_t a = gx[i]; a < gx[i + 1]; ++a)
+          m.flatQuad({xs[a], y, zs[b]}, {xs[a + 1], y, zs[b]}, {xs[a + 1], y, zs[b + 1]},
+                     {xs[a], y, zs[b + 1]}, {0, 1, 0}, color, uvScale);
+      emit(mark);
+    }
+}
 
 void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
   const TrackGeometry g = trackGeometry(track, o);
@@ -52,19 +101,16 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
     p.surface = surface;
     p.castsShadow = shadow;
     p.floor = floor;
-    p.shine = 0.05f;
+    // No glint on the ground: seen from above, as on the map, it would light a broad patch of
+    // grass.
+    p.shine = floor ? 0.0f : 0.05f;
     if (!p.range.empty()) out.pieces.push_back(p);
   };
 
-  // Ground: one wide quad, tiled with grain every 6 m.
-  std::uint32_t mark = m.mark();
-  {
-    const float cx = (minX + maxX) * 0.5f, cz = (minZ + maxZ) * 0.5f, h = kGroundSide * 0.5f;
-    const float y = low - kGroundDrop;
-    m.flatQuad({cx - h, y, cz - h}, {cx + h, y, cz - h}, {cx + h, y, cz + h}, {cx - h, y, cz + h},
-               {0, 1, 0}, palette::kGrass, 1.0f / 6);
-  }
-  piece(mark, Surface::Grain, false, true);
+  // Ground, tiled with grain every 6 m.
+  groundGrid(m, (minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f, minX - kGroundNear, maxX + kGroundNear,
+             minZ - kGroundNear, maxZ + kGroundNear, low - kGroundDrop, palette::kGrass, 1.0f / 6,
+             [&](std::uint32_t mark) { piece(mark, Surface::Grain, false, true); });
   if (n < 3) return;
 
   // Distance along the centre line at each sample, for stripes and texture.
@@ -370,20 +416,22 @@ void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneCo
   if (!out.hasTrack) {
     // Somewhere to stand: a plaza just under y = 0 when the scene has no track, so that a
     // floor the scene brings (a box whose top is at 0) shows over it.
-    const std::uint32_t mark = out.mesh.mark();
-    const float h = kGroundSide * 0.5f, y = -kGroundDrop;
-    out.mesh.flatQuad({-h, y, -h}, {h, y, -h}, {h, y, h}, {-h, y, h}, {0, 1, 0}, palette::kPlaza,
-                      1.0f / 4);
-    Piece floor;
-    floor.range = out.mesh.since(mark);
-    floor.worldSpace = true;
-    floor.surface = Surface::Grain;
-    floor.castsShadow = false;
-    floor.floor = true;
-    floor.shine = 0.05f;
-    out.pieces.push_back(floor);
+    groundGrid(out.mesh, 0, 0, -kGroundNear, kGroundNear, -kGroundNear, kGroundNear, -kGroundDrop,
+               palette::kPlaza, 1.0f / 4, [&](std::uint32_t mark) {
+                 Piece floor;
+                 floor.range = out.mesh.since(mark);
+                 floor.worldSpace = true;
+                 floor.surface = Surface::Grain;
+                 floor.castsShadow = false;
+                 floor.floor = true;
+                 floor.shine = 0;  // as the track's ground
+                 out.pieces.push_back(floor);
+               });
   }
-  for (Piece& p : out.pieces) out.mesh.bounds(p.range, p.low, p.high);
+  for (Piece& p : out.pieces) {
+    out.mesh.bounds(p.range, p.low, p.high);
+    p.longestEdge = out.mesh.longestEdge(p.range);
+  }
   std::stable_partition(out.pieces.begin(), out.pieces.end(),
                         [](const Piece& p) { return !p.floor; });
 }

@@ -25,6 +25,7 @@ struct Piece {
   SceneObject object;
   Range range;
   Vec3 low, high;           // the box round its mesh, in mesh space, for culling
+  float longestEdge = 0;    // of its triangles, in mesh space
   Mat4 local;               // mesh space into the object's space
   bool worldSpace = false;  // built in world space already (the track)
   Color color;

@@ -4,10 +4,18 @@ namespace drift::gfx::shaders {
 
 // Lit scene geometry: vertex colour × tint × texture, a sun with a shadow map, a sky/ground
 // ambient, a glint of the sun on paint, and fog toward the horizon colour. A software renderer
-// pays for every instruction of a fragment shader per pixel, so all the lighting that does not
-// change across a face is worked out per vertex (the meshes are flat-faced): the fragment shader
-// is one texture read, one shadow-map read (a hardware 2×2 comparison) and the fog.
-inline constexpr const char* kWorldVertex = R"(#version 300 es
+// pays for every instruction and every interpolated value of a fragment shader per pixel, so
+// all that does not change across a face is worked out per vertex (the meshes are flat-faced)
+// and folded into as few values as the pixel needs: the texture times (shade + the sun where
+// lit), plus the glint where lit, plus the fog.
+//
+// The sources come without their first lines: the renderer puts `#version 300 es` and the
+// variant's defines before them.
+//   SHADOW: the sun's shadow map is read (a hardware 2×2 comparison); without it the face is
+//     wholly outside the map, where it would read lit anyway.
+//   PIXEL_FOG: fog per pixel, for faces too big for fog at their corners to stand for fog all
+//     over them (the ground); otherwise fog is worked out per vertex.
+inline constexpr const char* kWorldVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -18,17 +26,27 @@ uniform mat4 u_viewProj;
 uniform mat4 u_shadowMat;
 uniform vec4 u_tint;
 uniform vec3 u_sunDir;
+uniform vec3 u_sunColor;
 uniform vec3 u_skyAmbient;
 uniform vec3 u_groundAmbient;
 uniform vec3 u_eye;
+uniform vec3 u_fogColor;
+uniform float u_fogScale;  // fog is 1 - exp2(-distance² × this)
 uniform float u_shine;
 uniform float u_emissive;
 uniform float u_twoSided;
 out vec2 v_uv;
-out vec4 v_color;
-out vec4 v_light;   // rgb: light without the sun; a: the sun's share, before the shadow
-out vec4 v_shadow;  // xyz: where in the shadow map; w: the sun's glint, before the shadow
+#ifdef SHADOW
+out vec4 v_shade;   // rgb: the texture's multiplier in shadow; a: alpha
+out vec4 v_sun;     // rgb: what the sun adds to it where lit; a: the glint where lit
+out vec4 v_shadow;  // xyz: where in the shadow map; w: fog
+#else
+out vec4 v_shade;   // rgb: the texture's multiplier, sun included; a: alpha
+out vec3 v_add;     // the glint, and the fog
+#endif
+#ifdef PIXEL_FOG
 out vec3 v_toEye;
+#endif
 void main() {
   vec4 w = u_model * vec4(a_pos, 1.0);
   vec3 n = normalize(u_normalMat * a_normal);
@@ -43,38 +61,66 @@ void main() {
   vec3 h = normalize(u_sunDir + normalize(toEye));
   float glint = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) * u_shine : 0.0;
   float keep = 1.0 - u_emissive;
-  v_light = vec4(ambient * keep + u_emissive, ndl * keep);
-  v_shadow = vec4((u_shadowMat * w).xyz, glint * keep);
-  v_uv = a_uv;
-  v_color = a_color * u_tint;
+  vec4 color = a_color * u_tint;
+#ifdef PIXEL_FOG
+  float fog = 0.0;
   v_toEye = toEye;
+#else
+  float fog = 1.0 - exp2(-dot(toEye, toEye) * u_fogScale);
+#endif
+  float clear = 1.0 - fog;  // what the fog leaves of the lit colour
+  vec3 shade = color.rgb * ((ambient * keep + u_emissive) * clear);
+  float sunShare = keep * clear;
+  vec3 sun = color.rgb * (u_sunColor * (ndl * sunShare));
+#ifdef SHADOW
+  v_shade = vec4(shade, color.a);
+  v_sun = vec4(sun, glint * sunShare);
+  v_shadow = vec4((u_shadowMat * w).xyz, fog);
+#else
+  v_shade = vec4(shade + sun, color.a);
+  v_add = u_sunColor * (glint * sunShare) + u_fogColor * fog;
+#endif
+  v_uv = a_uv;
   gl_Position = u_viewProj * w;
 }
 )";
 
 // Outside the shadow map, and past its far end, the comparison reads the map's border, which
 // the shadow pass leaves clear: lit.
-inline constexpr const char* kWorldFragment = R"(#version 300 es
+inline constexpr const char* kWorldFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec2 v_uv;
-in vec4 v_color;
-in vec4 v_light;
+#ifdef SHADOW
+in vec4 v_shade;
+in vec4 v_sun;
 in vec4 v_shadow;
+#else
+in vec4 v_shade;
+in vec3 v_add;
+#endif
+#ifdef PIXEL_FOG
 in vec3 v_toEye;
+#endif
 uniform sampler2D u_tex;
 uniform sampler2DShadow u_shadowMap;
 uniform vec3 u_sunColor;
 uniform vec3 u_fogColor;
-uniform float u_fogScale;  // fog is 1 - exp2(-distance² × this)
+uniform float u_fogScale;
 out vec4 o_color;
 void main() {
-  vec4 base = v_color * texture(u_tex, v_uv);
+  vec4 t = texture(u_tex, v_uv);
+#ifdef SHADOW
   float lit = texture(u_shadowMap, v_shadow.xyz);
-  vec3 shaded = base.rgb * (v_light.rgb + u_sunColor * (v_light.a * lit)) +
-                u_sunColor * (v_shadow.w * lit);
-  float fog = 1.0 - exp2(-dot(v_toEye, v_toEye) * u_fogScale);
-  o_color = vec4(mix(shaded, u_fogColor, fog), base.a);
+  vec3 c = t.rgb * (v_shade.rgb + v_sun.rgb * lit) + u_sunColor * (v_sun.a * lit) +
+           u_fogColor * v_shadow.w;
+#else
+  vec3 c = t.rgb * v_shade.rgb + v_add;
+#endif
+#ifdef PIXEL_FOG
+  c = mix(c, u_fogColor, 1.0 - exp2(-dot(v_toEye, v_toEye) * u_fogScale));
+#endif
+  o_color = vec4(c, t.a * v_shade.a);
 }
 )";
 

@@ -122,6 +122,10 @@ bool TextureCache::init(std::string assetDir, bool anisotropic, std::string& err
   glBindTexture(GL_TEXTURE_2D, noise_);
   uploadMipmapped(kNoise, kNoise, noise.data());
   setFiltering(true);
+  // The grain is faint noise whose mip levels differ little, so blending two of them shows
+  // nothing over taking the nearer one; it covers most of the screen, where the second read
+  // is a cost every pixel pays on a software renderer.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   if (glGetError() != GL_NO_ERROR) {
     error = "cannot make the renderer's textures";
     return false;
