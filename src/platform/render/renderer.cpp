@@ -781,6 +781,8 @@ void Renderer::State::shadowPass(Vec3 focus) {
 }
 
 void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
+  // The shadow pass and the UI bind programs of their own between views.
+  worldNow = -1;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, v.width, v.height);
   glDepthMask(GL_TRUE);
