@@ -46,7 +46,8 @@ constexpr float kFogDensity = 1.0f / 420;
 constexpr float kVertexFogEdge = 75;
 // Each face bakes into half the atlas's rows and uses about 180 of them.
 constexpr int kAtlasWidth = 1024, kAtlasHeight = 512;
-constexpr int kFrameSamples = 30;  // frames the overlay averages over
+constexpr int kFrameSamples = 30;        // frames the overlay averages over
+constexpr int kPortionTriangles = 1500;  // handed to a software rasterizer at a time
 
 const Vec3 kSunDir = normalized(Vec3{-0.45f, 0.80f, 0.40f});  // toward the sun
 constexpr Vec3 kSunColor{1.00f, 0.95f, 0.86f};
@@ -107,6 +108,8 @@ enum WorldVariant { kShadowed = 1, kPixelFog = 2, kWorldVariants = 4 };
 struct Renderer::State {
   std::string assetDir;
   bool ready = false, aniso = false, overlay = false;
+  bool software = false;  // a rasterizer on the CPU: see drawRange
+  int sinceFlush = 0;     // triangles drawn since the rasterizer was last handed work
   std::string glRenderer;
   int width = 0, height = 0;
 
@@ -193,10 +196,12 @@ struct Renderer::State {
   void present();
 };
 
-bool Renderer::anisotropyAllowed(std::string_view name) {
-  return name.find("llvmpipe") == std::string_view::npos &&
-         name.find("SwiftShader") == std::string_view::npos;
+bool Renderer::softwareRenderer(std::string_view name) {
+  return name.find("llvmpipe") != std::string_view::npos ||
+         name.find("SwiftShader") != std::string_view::npos;
 }
+
+bool Renderer::anisotropyAllowed(std::string_view name) { return !softwareRenderer(name); }
 
 Renderer::Renderer(std::string assetDir) : s_(std::make_unique<State>()) {
   s_->assetDir = std::move(assetDir);
@@ -258,6 +263,7 @@ bool Renderer::init(std::string& error) {
                          (version ? reinterpret_cast<const char*>(version) : ""));
   s_->aniso = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
               anisotropyAllowed(s_->glRenderer);
+  s_->software = softwareRenderer(s_->glRenderer);
   if (s_->width == 0) {
     GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);
@@ -522,6 +528,15 @@ void Renderer::State::drawRange(Range r) {
   glDrawElements(
       GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
       reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) * sizeof(std::uint32_t)));
+  // A software rasterizer fills no pixel of a view until it is handed the view's triangles,
+  // and setting them up takes as long as filling them: handed them a portion at a time, it
+  // fills one while the next is set up. A tiling GPU would rather have the view whole.
+  if (!software) return;
+  sinceFlush += static_cast<int>(r.count / 3);
+  if (sinceFlush >= kPortionTriangles) {
+    glFlush();
+    sinceFlush = 0;
+  }
 }
 
 void Renderer::State::setModel(const Mat4& model, bool shadow) {
@@ -741,6 +756,7 @@ void Renderer::State::shadowPass(Vec3 focus) {
   shadowMatrix = bias * lightViewProj;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  sinceFlush = 0;  // a new target hands the last one over
   glViewport(0, 0, kShadowSize, kShadowSize);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -784,6 +800,7 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
   // The shadow pass and the UI bind programs of their own between views.
   worldNow = -1;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  sinceFlush = 0;
   glViewport(0, 0, v.width, v.height);
   glDepthMask(GL_TRUE);
   glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
