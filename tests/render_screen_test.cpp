@@ -20,6 +20,7 @@
 #include "core/persistent_store.h"
 #include "core/runtime.h"
 #include "core/text_label.h"
+#include "core/track.h"
 #include "core/ui.h"
 #include "platform/adservice/local_ad_service.h"
 #include "platform/render/renderer.h"
@@ -388,6 +389,77 @@ INSTANTIATE_TEST_SUITE_P(Overlay, Minimap, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) {
                            return i.param ? "overlay_shown" : "overlay_hidden";
                          });
+
+// A map over a track draws the track from a picture made once: it must lie where the track
+// lies, turned with the camera, and what moves must still show over it and go when it hides.
+TEST_F(RenderScreen, AMapFromAboveShowsTheTrackAsTheScreenDoesAndWhatMovesOverIt) {
+  PersistentStore otherStore;
+  Runtime onScreen(store), onMap(otherStore);
+  Texture* picture = nullptr;
+  SceneObject markers[2];
+  auto build = [&](Runtime& rt, bool toPicture, SceneObject& marker) {
+    MaterialLibrary& lib = rt.materials();
+    Texture& paint = lib.texture("MarkerPaint");
+    paint.color = {1, 0, 1, 1};
+    lib.material("Marker").setMainTexture(&paint);
+    test::SceneBuilder b(rt);
+    SceneObject road = b.object("Road");
+    auto& track = rt.graph().addComponent<Track>(road);
+    // Lopsided, so that a picture laid mirrored or unturned would miss it.
+    track.controlPoints = {{0, 0, 0}, {80, 0, 0}, {100, 0, 60}, {40, 0, 90}, {-20, 0, 50}};
+    marker = b.object("Marker");
+    marker.setPosition({80, 0, 0});
+    rt.graph().addComponent<ColliderShape>(marker).size = {10, 2, 10};
+    SceneObject cam = b.object("MapCamera");
+    cam.setPosition({40, 100, 40});
+    cam.setEulerAngles({90, 30, 0});
+    auto& c = rt.graph().addComponent<Camera>(cam);
+    c.orthographic = true;
+    c.orthographicSize = 70;
+    if (toPicture) {
+      Texture& t = lib.texture("MapPicture");
+      t.renderTarget = true;
+      t.width = kWidth;
+      t.height = kHeight;
+      c.renderTarget = &t;
+      picture = &t;
+      SceneObject shown = b.object("Shown");
+      const float ref = UIRect::kReferenceHeight;
+      rectOn(rt, shown, {kWidth * ref / kHeight, ref});  // the whole screen
+      rt.graph().addComponent<UIImage>(shown).texture = &t;
+    }
+    b.commit(3);
+  };
+  build(onScreen, false, markers[0]);
+  build(onMap, true, markers[1]);
+  ASSERT_NE(picture, nullptr);
+
+  auto grassy = [](Pixel p) { return p.g > p.r + 25 && p.g > p.b + 25; };
+  auto compare = [&](const Image& screen, const Image& map) {
+    int grass = 0, apart = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        grass += grassy(screen.at(x, y));
+        apart += grassy(screen.at(x, y)) != grassy(map.at(x, y));
+      }
+    // Road, kerbs and walls cover a good share of the view; they meet the grass in the same
+    // places on both but for a pixel along their edges.
+    EXPECT_GT(grass, kWidth * kHeight / 2);
+    EXPECT_LT(grass, kWidth * kHeight * 19 / 20);
+    EXPECT_LT(apart, kWidth * kHeight / 50);
+  };
+  const Image screen = frame(onScreen, 2), map = frame(onMap, 2);
+  compare(screen, map);
+  const int onScreenMarker = countAll(screen, magenta), onMapMarker = countAll(map, magenta);
+  EXPECT_GT(onScreenMarker, 1000);
+  EXPECT_NEAR(onMapMarker, onScreenMarker, onScreenMarker / 10);
+
+  markers[0].setActive(false);
+  markers[1].setActive(false);
+  const Image screenAfter = frame(onScreen, 2), mapAfter = frame(onMap, 2);
+  compare(screenAfter, mapAfter);
+  EXPECT_EQ(countAll(mapAfter, magenta), 0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Scene pieces follow their objects' active flags.

@@ -15,6 +15,7 @@
 #include "platform/adservice/local_ad_service.h"
 #include "platform/render/font.h"
 #include "platform/render/gl_util.h"
+#include "platform/render/map_bake.h"
 #include "platform/render/math3d.h"
 #include "platform/render/program_cache.h"
 #include "platform/render/scene_content.h"
@@ -22,6 +23,7 @@
 #include "platform/render/texture_cache.h"
 #include "platform/render/tire_effects.h"
 #include "platform/render/ui_batch.h"
+#include "platform/render/view.h"
 #include "vehicle/car.h"
 
 #pragma GCC diagnostic push
@@ -65,36 +67,6 @@ Vec3 worldScale(SceneObject o) {
   return s;
 }
 
-struct View {
-  Mat4 view, proj, viewProj;
-  Vec3 eye, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
-  bool ortho = false;
-  float orthoSize = 0;  // half the height of an orthographic view, in metres
-  int width = 1, height = 1;
-};
-
-View makeView(Vec3 eye, Quat q, const Camera* c, int w, int h) {
-  View v;
-  v.eye = eye;
-  v.width = w;
-  v.height = h;
-  v.right = q * Vec3{1, 0, 0};
-  v.up = q * Vec3{0, 1, 0};
-  v.forward = q * Vec3{0, 0, 1};
-  v.view = viewMatrix(eye, q);
-  const float aspect = static_cast<float>(w) / static_cast<float>(h > 0 ? h : 1);
-  const float near = c ? c->nearPlane : 0.1f, far = c ? c->farPlane : 1000.0f;
-  if (c && c->orthographic) {
-    v.ortho = true;
-    v.orthoSize = c->orthographicSize;
-    v.proj = orthographic(c->orthographicSize * aspect, c->orthographicSize, near, far);
-  } else {
-    v.proj = perspective(c ? c->fieldOfView : 60.0f, aspect, near, far);
-  }
-  v.viewProj = v.proj * v.view;
-  return v;
-}
-
 struct WorldLocations {
   GLint model, normalMat, viewProj, shadowMat, tex, shadowMap, tint, sunDir, sunColor, skyAmbient,
       groundAmbient, eye, fogColor, fogScale, shine, emissive, twoSided;
@@ -136,6 +108,8 @@ struct Renderer::State {
 
   GLuint sceneVao = 0, sceneVbo = 0, sceneIbo = 0, emptyVao = 0;
   SceneContent content;
+  MapBake map;
+  bool mapTried = false;  // since the scene was built
   std::vector<const Car*> cars, carsNow;
   std::uint64_t builtSerial = 0;
   const Runtime* builtFor = nullptr;  // serials count per runtime
@@ -180,11 +154,14 @@ struct Renderer::State {
   void feedEffects(float dt);
   Vec3 shadowFocus(Runtime& rt, const View& main) const;
   void shadowPass(Vec3 focus);
-  void drawWorld(const View& v, GLuint fbo, bool smoke);
+  enum class Pass { Screen, Picture };  // the window's view, or a camera's render texture
+  void beginView(const View& v, GLuint fbo, Vec3 background);
+  bool mapFor(const View& v);
+  void drawWorld(const View& v, GLuint fbo, Pass pass);
   void useWorld(int variant);
   int variantFor(const Piece& p, const Mat4& model) const;
   void drawPiece(const Piece& p, const Mat4& model, Range range, int variant);
-  void drawPieces(const Mat4& viewProj, bool translucent);
+  void drawPieces(const Mat4& viewProj, bool translucent, bool movingOnly);
   void drawCars(bool shadow);
   void drawMarkers(float size);
   void setModel(const Mat4& model, bool shadow);
@@ -423,6 +400,8 @@ void Renderer::State::release() {
   glDeleteFramebuffers(2, fbos);
   frameDepth = shadowFbo = frameFbo = 0;
   frameWidth = frameHeight = 0;
+  map.clear();
+  mapTried = false;
   built = false;
 }
 
@@ -481,6 +460,8 @@ void Renderer::State::build(Runtime& rt) {
   builtFor = &rt;
   drawnCount = 0;
   frameNumber = 0;
+  map.clear();
+  mapTried = false;
   built = true;
 }
 
@@ -633,7 +614,7 @@ void Renderer::State::drawPiece(const Piece& p, const Mat4& model, Range range, 
   if (p.twoSided) glEnable(GL_CULL_FACE);
 }
 
-void Renderer::State::drawPieces(const Mat4& viewProj, bool translucent) {
+void Renderer::State::drawPieces(const Mat4& viewProj, bool translucent, bool movingOnly) {
   // Visible track chunks next to each other in the mesh, of one look and one variant, go in
   // one draw.
   const Piece* run = nullptr;
@@ -641,7 +622,7 @@ void Renderer::State::drawPieces(const Mat4& viewProj, bool translucent) {
   Range runRange;
   int runVariant = 0;
   for (const Piece& p : content.pieces) {
-    if (p.translucent != translucent || !visible(p)) continue;
+    if (p.translucent != translucent || !visible(p) || (movingOnly && p.worldSpace)) continue;
     const Mat4 model = pieceModel(p);
     if (!inView(p.worldSpace ? viewProj : viewProj * model, p)) continue;
     const int variant = variantFor(p, model);
@@ -796,14 +777,14 @@ void Renderer::State::shadowPass(Vec3 focus) {
   glEnable(GL_CULL_FACE);
 }
 
-void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
+void Renderer::State::beginView(const View& v, GLuint fbo, Vec3 background) {
   // The shadow pass and the UI bind programs of their own between views.
   worldNow = -1;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   sinceFlush = 0;
   glViewport(0, 0, v.width, v.height);
   glDepthMask(GL_TRUE);
-  glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
+  glClearColor(background.x, background.y, background.z, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
@@ -832,11 +813,47 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
   glBindVertexArray(sceneVao);
+}
+
+// The still world's picture for the map-like view `v`, made when first needed after a build.
+bool Renderer::State::mapFor(const View& v) {
+  if (!MapBake::looksDown(v)) return false;
+  if (!mapTried) {
+    mapTried = true;
+    if (const std::optional<View> b = map.begin(content, v)) {
+      beginView(*b, map.framebuffer(), kHorizon);
+      for (const Piece& p : content.pieces)
+        if (p.worldSpace && !p.translucent && visible(p) && inView(b->viewProj, p))
+          drawPiece(p, Mat4{}, p.range, 0);
+      glBindVertexArray(0);
+      map.end();
+    }
+  }
+  return map.made();
+}
+
+void Renderer::State::drawWorld(const View& v, GLuint fbo, Pass pass) {
+  const bool useMap = pass == Pass::Picture && mapFor(v);
+  const Color beyond = map.beyond();
+  beginView(v, fbo, useMap ? Vec3{beyond.r, beyond.g, beyond.b} : kHorizon);
+  if (useMap) {
+    // The still world under everything that moves.
+    glDisable(GL_DEPTH_TEST);
+    useWorld(0);
+    setModel(map.quadModel(), false);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, map.texture());
+    glUniform4f(world.tint, 1, 1, 1, 1);
+    glUniform1f(world.shine, 0);
+    glUniform1f(world.emissive, 1);
+    drawRange(content.mapQuad);
+    glEnable(GL_DEPTH_TEST);
+  }
   // Nearest first, so the depth test turns away most of what lies behind: the cars, the track,
   // then the ground. The cars are small and near the camera: shadowed, fog per vertex.
   useWorld(kShadowed);
   drawCars(false);
-  drawPieces(v.viewProj, false);
+  drawPieces(v.viewProj, false, useMap);
   if (v.ortho) drawMarkers(v.orthoSize * 0.14f);
 
   // The sky, only where nothing stands.
@@ -872,9 +889,9 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, bool smoke) {
   glEnable(GL_CULL_FACE);
 
   glBindVertexArray(sceneVao);
-  drawPieces(v.viewProj, true);
+  drawPieces(v.viewProj, true, useMap);
 
-  if (smoke) {
+  if (pass == Pass::Screen) {
     glUseProgram(effectProgram);
     worldNow = -1;
     glDisable(GL_CULL_FACE);
@@ -1074,11 +1091,11 @@ void Renderer::run(Runtime& rt) {
     ++targets;
     if (s.drawnSinceBuild(c->renderTarget) && !refresh) continue;
     s.drawWorld(makeView(o.position(), o.rotation(), c, target->width, target->height), target->fbo,
-                false);
+                State::Pass::Picture);
   }
   // 5. The screen.
   const GLuint screen = s.keep ? s.frameFbo : 0;
-  s.drawWorld(main, screen, true);
+  s.drawWorld(main, screen, State::Pass::Screen);
 
   // 6. GUI pass, UI, ads, overlay.
   rt.gui().setScreenSize(s.width, s.height);

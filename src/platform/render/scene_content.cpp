@@ -400,6 +400,17 @@ void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneCo
                       vertex(right, up, 0, 0, white), up);
     out.marker = out.mesh.since(mark);
   }
+  {
+    // A unit square on the ground with its texture's rows along +z, which a map lays its
+    // picture of what never moves on.
+    const std::uint32_t mark = out.mesh.mark();
+    const Vec3 up{0, 1, 0};
+    const Color white{1, 1, 1, 1};
+    out.mesh.quad(
+        vertex({-0.5f, 0, -0.5f}, up, 0, 0, white), vertex({0.5f, 0, -0.5f}, up, 1, 0, white),
+        vertex({0.5f, 0, 0.5f}, up, 1, 1, white), vertex({-0.5f, 0, 0.5f}, up, 0, 1, white), up);
+    out.mapQuad = out.mesh.since(mark);
+  }
   int slot = 0;
   for (const Car* car : cars) {
     buildCar(rt, *car, slot < TireEffects::kMaxCars ? slot : -1, out);

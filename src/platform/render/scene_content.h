@@ -50,7 +50,8 @@ struct SceneContent {
   MeshBuilder mesh;
   std::vector<Piece> pieces;
   std::vector<CarPiece> cars;
-  Range marker;  // a flat arrow pointing +z, one unit long: a car on a top-down map
+  Range marker;   // a flat arrow pointing +z, one unit long: a car on a top-down map
+  Range mapQuad;  // a unit square at y = 0, u along +x and v along +z
   bool hasTrack = false;
   float groundY = 0;
   void clear() {
@@ -58,6 +59,7 @@ struct SceneContent {
     pieces.clear();
     cars.clear();
     marker = {};
+    mapQuad = {};
     hasTrack = false;
     groundY = 0;
   }
