@@ -25,6 +25,8 @@
 #include "platform/adservice/local_ad_service.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture_cache.h"
+#include "platform/render/tire_effects.h"
+#include "platform/render/view.h"
 #include "support/allocation_counter.h"
 #include "support/scene_builder.h"
 #include "support/track_scene.h"
@@ -668,6 +670,71 @@ TEST_F(RenderScreen, AnisotropyIsOffOnThisSoftwareRenderer) {
     EXPECT_EQ(renderer.anisotropic(),
               epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") != 0);
 }
+
+// Skid marks are drawn only from the blocks of their ring that a view may see, and where a
+// mark is at least half a pixel wide. One straight mark along +x, long enough to wrap the ring
+// by ten segments: slots 0..9 hold the newest segments (near x = 3075 m), slot 40 still holds
+// the 41st laid (near x = 20 m) in the same block.
+struct SkidViewRow {
+  const char* name;
+  Vec3 eye, euler;
+  float orthoSize;  // 0: a perspective view
+  int slot;         // a slot the runs must hold; -1: no runs at all
+};
+
+void PrintTo(const SkidViewRow& r, std::ostream* os) { *os << r.name; }
+
+class SkidCulling : public ::testing::TestWithParam<SkidViewRow> {};
+
+TEST_P(SkidCulling, DrawsTheBlocksInViewAndNearEnough) {
+  ASSERT_TRUE(GlContext::get().ok()) << GlContext::get().error();
+  const SkidViewRow& row = GetParam();
+  gfx::TireEffects effects;
+  std::string error;
+  ASSERT_TRUE(effects.init(error)) << error;
+  gfx::TireEffects::Sample s;
+  s.contact = true;
+  s.combinedSlip = 2;
+  s.slidingSpeed = 5;
+  const int laid = gfx::TireEffects::kSegments + 10;
+  for (int i = 0; i <= laid; ++i) {
+    s.point = {0.5f * static_cast<float>(i), 0, 0};
+    effects.wheel(0, s, kDt);
+  }
+  ASSERT_EQ(effects.segmentCount(), gfx::TireEffects::kSegments);
+
+  Camera camera;
+  camera.orthographic = row.orthoSize > 0;
+  camera.orthographicSize = row.orthoSize;
+  const gfx::View v = gfx::makeView(row.eye, Quat::euler(row.euler), &camera, kWidth, kHeight);
+  gfx::TireEffects::Runs runs;
+  const int n = effects.skidRuns(v, runs);
+  int drawn = 0;
+  bool holds = false;
+  for (int i = 0; i < n; ++i) {
+    const gfx::TireEffects::Run& r = runs[static_cast<std::size_t>(i)];
+    drawn += r.count;
+    holds = holds || (row.slot >= r.first && row.slot < r.first + r.count);
+  }
+  if (row.slot < 0) {
+    EXPECT_EQ(n, 0);
+  } else {
+    EXPECT_TRUE(holds);
+    EXPECT_LT(drawn, gfx::TireEffects::kSegments / 4);  // most of the mark is out of sight
+  }
+  effects.release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, SkidCulling,
+    ::testing::Values(
+        SkidViewRow{"old_marks_in_a_block_half_overwritten", {20, 2, -10}, {0, 0, 0}, 0, 40},
+        SkidViewRow{"newest_marks", {3075, 2, -10}, {0, 0, 0}, 0, 5},
+        SkidViewRow{"behind_the_camera", {20, 2, -10}, {0, 180, 0}, 0, -1},
+        SkidViewRow{"a_kilometre_away", {1500, 2, -1000}, {0, 0, 0}, 0, -1},
+        SkidViewRow{"a_map_of_two_metre_pixels", {20, 100, 0}, {90, 0, 0}, 480, -1},
+        SkidViewRow{"a_close_map", {20, 100, 0}, {90, 0, 0}, 24, 40}),
+    RowName{});
 
 TEST_F(RenderScreen, ATrackWithItsCarSkidsMinimapAndOverlayAllocatesNothingAfterWarmUp) {
   test::LoadedScene scene(3, true);

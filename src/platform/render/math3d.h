@@ -190,4 +190,27 @@ inline Mat4 inverted(const Mat4& a) {
   return r;
 }
 
+// The sides of the view of `clip` (clip space from the box's space) that all eight corners of
+// the box [low, high] lie beyond: bits -x, +x, -y, +y, -z, +z. None: some of it may show.
+inline unsigned beyondSides(const Mat4& clip, Vec3 low, Vec3 high) {
+  int beyond[6] = {0, 0, 0, 0, 0, 0};
+  for (int c = 0; c < 8; ++c) {
+    const Vec3 q{c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z};
+    const float x = clip.at(0, 0) * q.x + clip.at(0, 1) * q.y + clip.at(0, 2) * q.z + clip.at(0, 3);
+    const float y = clip.at(1, 0) * q.x + clip.at(1, 1) * q.y + clip.at(1, 2) * q.z + clip.at(1, 3);
+    const float z = clip.at(2, 0) * q.x + clip.at(2, 1) * q.y + clip.at(2, 2) * q.z + clip.at(2, 3);
+    const float w = clip.at(3, 0) * q.x + clip.at(3, 1) * q.y + clip.at(3, 2) * q.z + clip.at(3, 3);
+    beyond[0] += x < -w;
+    beyond[1] += x > w;
+    beyond[2] += y < -w;
+    beyond[3] += y > w;
+    beyond[4] += z < -w;
+    beyond[5] += z > w;
+  }
+  unsigned sides = 0;
+  for (unsigned b = 0; b < 6; ++b)
+    if (beyond[b] == 8) sides |= 1u << b;
+  return sides;
+}
+
 }  // namespace drift::gfx

@@ -539,29 +539,9 @@ Mat4 pieceModel(const Piece& p) {
   if (p.worldSpace) return Mat4{};
   return trs(p.object.position(), p.object.rotation(), worldScale(p.object)) * p.local;
 }
-// The sides of the view of `clip` (clip space from the piece's mesh space) that all eight
-// corners of the piece's box lie beyond: bits -x, +x, -y, +y, -z, +z.
-constexpr unsigned kBeyondXY = 15;
+constexpr unsigned kBeyondXY = 15;  // of beyondSides(): the view's four edges
 unsigned beyondSides(const Mat4& clip, const Piece& p) {
-  int beyond[6] = {0, 0, 0, 0, 0, 0};
-  for (int c = 0; c < 8; ++c) {
-    const Vec3 q{c & 1 ? p.high.x : p.low.x, c & 2 ? p.high.y : p.low.y,
-                 c & 4 ? p.high.z : p.low.z};
-    const float x = clip.at(0, 0) * q.x + clip.at(0, 1) * q.y + clip.at(0, 2) * q.z + clip.at(0, 3);
-    const float y = clip.at(1, 0) * q.x + clip.at(1, 1) * q.y + clip.at(1, 2) * q.z + clip.at(1, 3);
-    const float z = clip.at(2, 0) * q.x + clip.at(2, 1) * q.y + clip.at(2, 2) * q.z + clip.at(2, 3);
-    const float w = clip.at(3, 0) * q.x + clip.at(3, 1) * q.y + clip.at(3, 2) * q.z + clip.at(3, 3);
-    beyond[0] += x < -w;
-    beyond[1] += x > w;
-    beyond[2] += y < -w;
-    beyond[3] += y > w;
-    beyond[4] += z < -w;
-    beyond[5] += z > w;
-  }
-  unsigned sides = 0;
-  for (unsigned b = 0; b < 6; ++b)
-    if (beyond[b] == 8) sides |= 1u << b;
-  return sides;
+  return gfx::beyondSides(clip, p.low, p.high);
 }
 // Whether any of the piece's box may show through `clip`.
 bool inView(const Mat4& clip, const Piece& p) { return beyondSides(clip, p) == 0; }
@@ -884,7 +864,7 @@ void Renderer::State::drawWorld(const View& v, GLuint fbo, Pass pass) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -2.0f);
-  effects.drawSkids(fxSoft);
+  effects.drawSkids(fxSoft, v);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
 

@@ -1,5 +1,8 @@
 #include "platform/render/tire_effects.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/track_geometry.h"
@@ -9,7 +12,6 @@
 namespace drift::gfx {
 
 namespace {
-constexpr float kSkidWidth = 0.24f;     // m, about a tire's tread
 constexpr float kSkidStep = 0.3f;       // m between segment ends
 constexpr float kSkidBreak = 4.0f;      // m: a longer jump (a reset car) starts a new mark
 constexpr float kSkidLift = 0.025f;     // m above the road, under the car's shadow precision
@@ -88,6 +90,20 @@ void TireEffects::clear() {
   for (Particle& p : particles_) p = Particle{};
   live_ = smokeQuads_ = cursor_ = 0;
   head_ = segments_ = 0;
+  blocks_ = {};
+  fresh_ = stale_ = Box{};
+}
+
+void TireEffects::Box::add(Vec3 p) {
+  low = empty ? p : Vec3{std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
+  high = empty ? p : Vec3{std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z)};
+  empty = false;
+}
+
+void TireEffects::Box::add(const Box& b) {
+  if (b.empty) return;
+  add(b.low);
+  add(b.high);
 }
 
 float TireEffects::random() {
@@ -96,6 +112,12 @@ float TireEffects::random() {
 }
 
 void TireEffects::addSegment(Vec3 a, Vec3 ra, Vec3 b, Vec3 rb, Vec3 lift, float alpha) {
+  const int block = head_ / kBlock;
+  if (head_ % kBlock == 0) {
+    // Once the ring has wrapped, the block's older segments stay until overwritten.
+    stale_ = segments_ == kSegments ? blocks_[static_cast<std::size_t>(block)] : Box{};
+    fresh_ = Box{};
+  }
   const float half = kSkidWidth * 0.5f;
   const std::uint8_t shade = 20, al = byte(alpha);
   const Vec3 p[4] = {a - ra * half + lift, a + ra * half + lift, b + rb * half + lift,
@@ -104,6 +126,10 @@ void TireEffects::addSegment(Vec3 a, Vec3 ra, Vec3 b, Vec3 rb, Vec3 lift, float 
   for (int i = 0; i < 4; ++i) v[i] = {p[i].x, p[i].y, p[i].z, 0, 0, 0, shade, shade, shade, al};
   glBindBuffer(GL_ARRAY_BUFFER, skidVbo_);
   glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(head_) * 4 * 28, sizeof(v), v);
+  for (const Vec3& q : p) fresh_.add(q);
+  Box& box = blocks_[static_cast<std::size_t>(block)];
+  box = fresh_;
+  if (head_ % kBlock != kBlock - 1) box.add(stale_);
   head_ = (head_ + 1) % kSegments;
   if (segments_ < kSegments) ++segments_;
 }
@@ -199,14 +225,43 @@ void drawQuads(int first, int count) {
 }
 }  // namespace
 
-void TireEffects::drawSkids(GLint softLocation) const {
+int TireEffects::skidRuns(const View& v, Runs& runs) const {
+  // A mark narrower than half a pixel shows as no more than a few stray pixels.
+  float reach = std::numeric_limits<float>::infinity();
+  if (v.ortho) {
+    if (2 * v.orthoSize / static_cast<float>(v.height) > 2 * kSkidWidth) return 0;
+  } else {
+    // A pixel at distance d is 2 d / (proj₁₁ × height) wide.
+    reach = kSkidWidth * v.proj.at(1, 1) * static_cast<float>(v.height);
+  }
+  int n = 0;
+  // Before the ring wraps its segments run from slot 0; after, every slot holds one.
+  for (int b = 0; b * kBlock < segments_; ++b) {
+    const Box& box = blocks_[static_cast<std::size_t>(b)];
+    if (box.empty || beyondSides(v.viewProj, box.low, box.high) != 0) continue;
+    const Vec3 e = v.eye;
+    const Vec3 off{std::fmax(std::fmax(box.low.x - e.x, e.x - box.high.x), 0.0f),
+                   std::fmax(std::fmax(box.low.y - e.y, e.y - box.high.y), 0.0f),
+                   std::fmax(std::fmax(box.low.z - e.z, e.z - box.high.z), 0.0f)};
+    if (length(off) > reach) continue;
+    const int first = b * kBlock, count = std::min(kBlock, segments_ - first);
+    if (n > 0 &&
+        runs[static_cast<std::size_t>(n - 1)].first + runs[static_cast<std::size_t>(n - 1)].count ==
+            first)
+      runs[static_cast<std::size_t>(n - 1)].count += count;
+    else
+      runs[static_cast<std::size_t>(n++)] = {first, count};
+  }
+  return n;
+}
+
+void TireEffects::drawSkids(GLint softLocation, const View& v) {
   glUniform1f(softLocation, 0);
   glBindVertexArray(skidVao_);
-  // Before the ring wraps its segments run from slot 0; after, every slot holds one.
-  if (segments_ > 0)
-    drawQuads(0, segments_);
-  else
-    drawQuads(kSkidQuads - 1, 1);
+  const int n = skidRuns(v, runs_);
+  for (int i = 0; i < n; ++i)
+    drawQuads(runs_[static_cast<std::size_t>(i)].first, runs_[static_cast<std::size_t>(i)].count);
+  if (n == 0) drawQuads(kSkidQuads - 1, 1);
   glBindVertexArray(0);
 }
 

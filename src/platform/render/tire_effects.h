@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/math.h"
+#include "platform/render/view.h"
 
 namespace drift::gfx {
 
@@ -19,6 +20,11 @@ class TireEffects {
   static constexpr int kTrails = kMaxCars * 4;
   static constexpr int kSegments = 6144;  // skid segments of all wheels: 1.8 km of marks
   static constexpr int kMaxParticles = 768;
+  static constexpr float kSkidWidth = 0.24f;  // m, about a tire's tread
+  // The ring is culled in blocks of this many slots, each with the box round its segments.
+  static constexpr int kBlock = 64;
+  static constexpr int kBlocks = kSegments / kBlock;
+  static_assert(kSegments % kBlock == 0);
 
   struct Sample {
     bool contact = false;
@@ -40,8 +46,16 @@ class TireEffects {
   // Draws with the effect program bound and its view uniforms set. With nothing to draw each
   // still draws one invisible quad, so the driver builds these pipelines with the first frame
   // rather than at the first slide (a software renderer compiles, and allocates, right then).
-  void drawSkids(GLint softLocation) const;
+  // Skid marks are drawn only where `v` may see them and where a mark is at least half a
+  // pixel wide: the ring's blocks whose boxes pass, as runs of slots.
+  void drawSkids(GLint softLocation, const View& v);
   void drawSmoke(GLint softLocation) const;
+  struct Run {
+    int first = 0, count = 0;
+  };
+  using Runs = std::array<Run, kBlocks>;
+  // Fills `runs` with the runs of slots worth drawing in `v`; returns how many.
+  int skidRuns(const View& v, Runs& runs) const;
 
   int segmentCount() const { return segments_; }
   int liveParticles() const { return live_; }
@@ -64,6 +78,12 @@ class TireEffects {
     Vec3 last, lastRight;
     float emit = 0;  // smoke puffs owed
   };
+  struct Box {
+    Vec3 low, high;
+    bool empty = true;
+    void add(Vec3 p);
+    void add(const Box& b);
+  };
   struct Particle {
     Vec3 pos, vel;
     float age = 0, life = 0, size0 = 0, size1 = 0, alpha = 0;
@@ -80,6 +100,10 @@ class TireEffects {
   std::array<Vertex, kSmokeQuads * 4> smokeVertices_{};
   int live_ = 0, smokeQuads_ = 0, cursor_ = 0;
   int head_ = 0, segments_ = 0;  // the skid ring's next slot, and how many slots hold a segment
+  std::array<Box, kBlocks> blocks_{};
+  // Of the block being written: round its new segments, and round the old ones it still holds.
+  Box fresh_, stale_;
+  Runs runs_{};
   std::uint32_t seed_ = 12345;
 };
 
