@@ -1,7 +1,8 @@
 // A track frame rendered at 1280 x 720 in a window (run it under a display; Xvfb with Mesa's
 // software renderer is the reference): one frame per repetition, so the median and the 99th
 // percentile of frame times come straight out. LP_NUM_THREADS=1 in the environment measures
-// the renderer on one thread.
+// the renderer on one thread. The second case goes on from a minute into the run, when the car
+// has laid a good stretch of skid marks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,10 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/game.h"
 #include "platform/render/renderer.h"
 #include "platform/window/window.h"
 #include "support/track_scene.h"
-#include "app/game.h"
 
 namespace drift {
 namespace {
@@ -44,9 +45,14 @@ struct Rig {
   ~Rig() {
     if (renderer) renderer->shutdown();
   }
+  int frames = 0;
   void frame() {
     scene->runtime.frame(1.0f / 60);
     window.swap();
+    ++frames;
+  }
+  void runTo(int frame) {
+    while (frames < frame) this->frame();
   }
 };
 
@@ -69,13 +75,27 @@ void BM_TrackFrame1280x720(benchmark::State& state) {
   }
   for (auto _ : state) r.frame();
 }
-BENCHMARK(BM_TrackFrame1280x720)
-    ->Iterations(1)
-    ->Repetitions(400)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", [](const std::vector<double>& v) { return percentile(v, 0.99); })
-    ->ComputeStatistics("p50", [](const std::vector<double>& v) { return percentile(v, 0.5); })
-    ->Unit(benchmark::kMillisecond);
+
+void BM_TrackFrame1280x720AfterAMinute(benchmark::State& state) {
+  Rig& r = rig();
+  if (!r.ok) {
+    state.SkipWithError("no window or renderer");
+    return;
+  }
+  r.runTo(60 * 60);  // once: later repetitions find it there already
+  for (auto _ : state) r.frame();
+}
+
+void frameStatistics(benchmark::internal::Benchmark* b) {
+  b->Iterations(1)
+      ->Repetitions(400)
+      ->ReportAggregatesOnly(true)
+      ->ComputeStatistics("p99", [](const std::vector<double>& v) { return percentile(v, 0.99); })
+      ->ComputeStatistics("p50", [](const std::vector<double>& v) { return percentile(v, 0.5); })
+      ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_TrackFrame1280x720)->Apply(frameStatistics);
+BENCHMARK(BM_TrackFrame1280x720AfterAMinute)->Apply(frameStatistics);
 
 }  // namespace
 }  // namespace drift
