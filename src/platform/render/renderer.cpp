@@ -49,7 +49,7 @@ constexpr float kVertexFogEdge = 75;
 // Each face bakes into half the atlas's rows and uses about 180 of them.
 constexpr int kAtlasWidth = 1024, kAtlasHeight = 512;
 constexpr int kFrameSamples = 30;        // frames the overlay averages over
-constexpr int kPortionTriangles = 1500;  // handed to a software rasterizer at a time
+constexpr int kPortionTriangles = 800;  // handed to a software rasterizer at a time
 
 const Vec3 kSunDir = normalized(Vec3{-0.45f, 0.80f, 0.40f});  // toward the sun
 constexpr Vec3 kSunColor{1.00f, 0.95f, 0.86f};
