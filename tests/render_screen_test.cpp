@@ -463,6 +463,47 @@ TEST_F(RenderScreen, AMapFromAboveShowsTheTrackAsTheScreenDoesAndWhatMovesOverIt
   EXPECT_EQ(countAll(mapAfter, magenta), 0);
 }
 
+// A face longer than fog at its corners can stand for, next to the camera, takes both the fog
+// per pixel and the shadow read: a variant of the lit program made when first drawn with. It
+// must come with the view's uniforms, so the floor shows and the post's shadow falls on it.
+TEST_F(RenderScreen, AHugeFaceNearTheCameraShowsWithTheShadowsOnIt) {
+  PersistentStore otherStore;
+  Runtime withPost(store), without(otherStore);
+  auto build = [](Runtime& rt, bool post) {
+    Texture& paint = rt.materials().texture("FloorPaint");
+    paint.color = {0.2f, 0.3f, 1, 1};
+    rt.materials().material("Floor").setMainTexture(&paint);
+    test::SceneBuilder b(rt);
+    SceneObject cam = b.object("MainCamera");
+    cam.setPosition({0, 10, -30});
+    cam.setEulerAngles({18, 0, 0});
+    rt.graph().addComponent<Camera>(cam);
+    SceneObject floor = b.object("Floor");
+    floor.setPosition({0, -0.5f, 0});
+    rt.graph().addComponent<ColliderShape>(floor).size = {400, 1, 400};
+    if (post) {
+      SceneObject p = b.object("Post");
+      p.setPosition({0, 3, 0});
+      rt.graph().addComponent<ColliderShape>(p).size = {2, 6, 2};
+    }
+    b.commit(3);
+  };
+  build(withPost, true);
+  build(without, false);
+  const Image a = frame(withPost), b = frame(without);
+  // The floor is blue, lit or in shadow; the sky and the plaza under it are not.
+  auto floorBlue = [](Pixel p) { return p.b > p.r + 60; };
+  int floorShown = 0, shadowed = 0;
+  for (int y = kHeight / 2; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const Pixel p = a.at(x, y), q = b.at(x, y);
+      floorShown += floorBlue(q);
+      shadowed += floorBlue(p) && floorBlue(q) && p.b + 40 < q.b;
+    }
+  EXPECT_GT(floorShown, kWidth * kHeight / 2 * 9 / 10);
+  EXPECT_GT(shadowed, 500);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scene pieces follow their objects' active flags.
 

@@ -48,7 +48,7 @@ constexpr float kFogDensity = 1.0f / 420;
 constexpr float kVertexFogEdge = 75;
 // Each face bakes into half the atlas's rows and uses about 180 of them.
 constexpr int kAtlasWidth = 1024, kAtlasHeight = 512;
-constexpr int kFrameSamples = 30;        // frames the overlay averages over
+constexpr int kFrameSamples = 30;       // frames the overlay averages over
 constexpr int kPortionTriangles = 800;  // handed to a software rasterizer at a time
 
 const Vec3 kSunDir = normalized(Vec3{-0.45f, 0.80f, 0.40f});  // toward the sun
@@ -88,8 +88,9 @@ struct Renderer::State {
   GLuint shadowProgram = 0, skyProgram = 0, effectProgram = 0, presentProgram = 0;
   std::array<GLuint, kWorldVariants> worldPrograms{};
   std::array<WorldLocations, kWorldVariants> worldLocations{};
-  WorldLocations world{};  // the variant in use
-  int worldNow = -1;       // which one, -1 when another program is in use
+  std::array<bool, kWorldVariants> worldFailed{};  // could not be made when first needed
+  WorldLocations world{};                          // the variant in use
+  int worldNow = -1;                               // which one, -1 when another program is in use
   GLint shadowModel = -1, shadowLightViewProj = -1;
   GLint skyInvViewProj = -1, skyHorizon = -1, skyZenith = -1, skySun = -1;
   GLint fxViewProj = -1, fxRight = -1, fxUp = -1, fxSoft = -1, fxEye = -1, fxFogColor = -1,
@@ -105,6 +106,7 @@ struct Renderer::State {
   GLuint shadowFbo = 0, shadowTexture = 0;
   Mat4 shadowMatrix, lightViewProj;
   float fogScale = 0;  // the view's being drawn
+  View viewNow;        // the view being drawn
 
   GLuint sceneVao = 0, sceneVbo = 0, sceneIbo = 0, emptyVao = 0;
   SceneContent content;
@@ -158,7 +160,9 @@ struct Renderer::State {
   void beginView(const View& v, GLuint fbo, Vec3 background);
   bool mapFor(const View& v);
   void drawWorld(const View& v, GLuint fbo, Pass pass);
+  bool buildWorld(int variant, std::string& error);
   void useWorld(int variant);
+  void viewUniforms();
   int variantFor(const Piece& p, const Mat4& model) const;
   void drawPiece(const Piece& p, const Mat4& model, Range range, int variant);
   void drawPieces(const Mat4& viewProj, bool translucent, bool movingOnly);
@@ -260,17 +264,30 @@ void Renderer::shutdown() {
   s_->ready = false;
 }
 
+bool Renderer::State::buildWorld(int variant, std::string& error) {
+  std::string head = "#version 300 es\n";
+  if (variant & kShadowed) head += "#define SHADOW 1\n";
+  if (variant & kPixelFog) head += "#define PIXEL_FOG 1\n";
+  const std::string vertex = head + shaders::kWorldVertex;
+  const std::string fragment = head + shaders::kWorldFragment;
+  const GLuint p = buildProgram("world", vertex.c_str(), fragment.c_str(), error, &programs);
+  if (!p) return false;
+  auto at = [p](const char* n) { return glGetUniformLocation(p, n); };
+  worldPrograms[static_cast<std::size_t>(variant)] = p;
+  worldLocations[static_cast<std::size_t>(variant)] = {
+      at("u_model"),    at("u_normalMat"),  at("u_viewProj"),      at("u_shadowMat"),
+      at("u_tex"),      at("u_shadowMap"),  at("u_tint"),          at("u_sunDir"),
+      at("u_sunColor"), at("u_skyAmbient"), at("u_groundAmbient"), at("u_eye"),
+      at("u_fogColor"), at("u_fogScale"),   at("u_shine"),         at("u_emissive"),
+      at("u_twoSided")};
+  return true;
+}
+
 bool Renderer::State::initGl(std::string& error) {
-  for (int v = 0; v < kWorldVariants; ++v) {
-    std::string head = "#version 300 es\n";
-    if (v & kShadowed) head += "#define SHADOW 1\n";
-    if (v & kPixelFog) head += "#define PIXEL_FOG 1\n";
-    const std::string vertex = head + shaders::kWorldVertex;
-    const std::string fragment = head + shaders::kWorldFragment;
-    const GLuint p = buildProgram("world", vertex.c_str(), fragment.c_str(), error, &programs);
-    if (!p) return false;
-    worldPrograms[static_cast<std::size_t>(v)] = p;
-  }
+  // Shadow and fog per pixel together is only for a huge face next to the car, which no track
+  // has: that one is made if ever drawn with.
+  for (int v = 0; v < kWorldVariants; ++v)
+    if (v != (kShadowed | kPixelFog) && !buildWorld(v, error)) return false;
   shadowProgram =
       buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error, &programs);
   if (!shadowProgram) return false;
@@ -281,15 +298,6 @@ bool Renderer::State::initGl(std::string& error) {
   if (!effectProgram) return false;
 
   auto at = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  for (std::size_t v = 0; v < worldPrograms.size(); ++v) {
-    const GLuint p = worldPrograms[v];
-    worldLocations[v] = {at(p, "u_model"),      at(p, "u_normalMat"),     at(p, "u_viewProj"),
-                         at(p, "u_shadowMat"),  at(p, "u_tex"),           at(p, "u_shadowMap"),
-                         at(p, "u_tint"),       at(p, "u_sunDir"),        at(p, "u_sunColor"),
-                         at(p, "u_skyAmbient"), at(p, "u_groundAmbient"), at(p, "u_eye"),
-                         at(p, "u_fogColor"),   at(p, "u_fogScale"),      at(p, "u_shine"),
-                         at(p, "u_emissive"),   at(p, "u_twoSided")};
-  }
   shadowModel = at(shadowProgram, "u_model");
   shadowLightViewProj = at(shadowProgram, "u_lightViewProj");
   skyInvViewProj = at(skyProgram, "u_invViewProj");
@@ -387,6 +395,7 @@ void Renderer::State::release() {
     if (p) glDeleteProgram(p);
     p = 0;
   }
+  worldFailed = {};
   worldNow = -1;
   const GLuint buffers[] = {sceneVbo, sceneIbo};
   glDeleteBuffers(2, buffers);
@@ -562,9 +571,21 @@ bool sameLook(const Piece& a, const Piece& b) {
 
 void Renderer::State::useWorld(int variant) {
   if (variant == worldNow) return;
+  bool late = false;
+  if (!worldPrograms[static_cast<std::size_t>(variant)]) {
+    // Made now, or where it cannot be, drawn as by the variant without the shadow read.
+    std::string error;
+    if (worldFailed[static_cast<std::size_t>(variant)] || !buildWorld(variant, error)) {
+      worldFailed[static_cast<std::size_t>(variant)] = true;
+      variant &= ~kShadowed;
+    }
+    late = true;
+    if (variant == worldNow) return;
+  }
   worldNow = variant;
   glUseProgram(worldPrograms[static_cast<std::size_t>(variant)]);
   world = worldLocations[static_cast<std::size_t>(variant)];
+  if (late) viewUniforms();
 }
 
 int Renderer::State::variantFor(const Piece& p, const Mat4& model) const {
@@ -776,24 +797,32 @@ void Renderer::State::beginView(const View& v, GLuint fbo, Vec3 background) {
 
   const float fog = v.ortho ? 0.0f : kFogDensity;
   fogScale = fog * fog * 1.44269504f;  // exp(-x) is exp2(-x log2 e)
-  for (int variant = kWorldVariants - 1; variant >= 0; --variant) {
-    useWorld(variant);
-    glUniformMatrix4fv(world.viewProj, 1, GL_FALSE, v.viewProj.m);
-    glUniformMatrix4fv(world.shadowMat, 1, GL_FALSE, shadowMatrix.m);
-    glUniform1i(world.tex, 0);
-    glUniform1i(world.shadowMap, 1);
-    glUniform3f(world.sunDir, kSunDir.x, kSunDir.y, kSunDir.z);
-    glUniform3f(world.sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
-    glUniform3f(world.skyAmbient, kSkyAmbient.x, kSkyAmbient.y, kSkyAmbient.z);
-    glUniform3f(world.groundAmbient, kGroundAmbient.x, kGroundAmbient.y, kGroundAmbient.z);
-    glUniform3f(world.eye, v.eye.x, v.eye.y, v.eye.z);
-    glUniform3f(world.fogColor, kHorizon.x, kHorizon.y, kHorizon.z);
-    glUniform1f(world.fogScale, fogScale);
-    glUniform1f(world.twoSided, 0);
-  }
+  viewNow = v;
+  for (int variant = kWorldVariants - 1; variant >= 0; --variant)
+    if (worldPrograms[static_cast<std::size_t>(variant)]) {
+      useWorld(variant);
+      viewUniforms();
+    }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
   glBindVertexArray(sceneVao);
+}
+
+// The view's share of the lit program in use.
+void Renderer::State::viewUniforms() {
+  const View& v = viewNow;
+  glUniformMatrix4fv(world.viewProj, 1, GL_FALSE, v.viewProj.m);
+  glUniformMatrix4fv(world.shadowMat, 1, GL_FALSE, shadowMatrix.m);
+  glUniform1i(world.tex, 0);
+  glUniform1i(world.shadowMap, 1);
+  glUniform3f(world.sunDir, kSunDir.x, kSunDir.y, kSunDir.z);
+  glUniform3f(world.sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
+  glUniform3f(world.skyAmbient, kSkyAmbient.x, kSkyAmbient.y, kSkyAmbient.z);
+  glUniform3f(world.groundAmbient, kGroundAmbient.x, kGroundAmbient.y, kGroundAmbient.z);
+  glUniform3f(world.eye, v.eye.x, v.eye.y, v.eye.z);
+  glUniform3f(world.fogColor, kHorizon.x, kHorizon.y, kHorizon.z);
+  glUniform1f(world.fogScale, fogScale);
+  glUniform1f(world.twoSided, 0);
 }
 
 // The still world's picture for the map-like view `v`, made when first needed after a build.
