@@ -48,8 +48,9 @@ constexpr float kFogDensity = 1.0f / 420;
 constexpr float kVertexFogEdge = 75;
 // Each face bakes into half the atlas's rows and uses about 180 of them.
 constexpr int kAtlasWidth = 1024, kAtlasHeight = 512;
-constexpr int kFrameSamples = 30;       // frames the overlay averages over
-constexpr int kPortionTriangles = 800;  // handed to a software rasterizer at a time
+constexpr int kFrameSamples = 30;        // frames the overlay averages over
+constexpr int kPortionTriangles = 800;   // handed to a software rasterizer at a time
+constexpr float kFarPixelsPerMetre = 4;  // from here on, a track piece's far version
 
 const Vec3 kSunDir = normalized(Vec3{-0.45f, 0.80f, 0.40f});  // toward the sun
 constexpr Vec3 kSunColor{1.00f, 0.95f, 0.86f};
@@ -165,6 +166,7 @@ struct Renderer::State {
   void viewUniforms();
   int variantFor(const Piece& p, const Mat4& model) const;
   void drawPiece(const Piece& p, const Mat4& model, Range range, int variant);
+  Range rangeFor(const Piece& p) const;
   void drawPieces(const Mat4& viewProj, bool translucent, bool movingOnly);
   void drawCars(bool shadow);
   void drawMarkers(float size);
@@ -616,6 +618,25 @@ void Renderer::State::drawPiece(const Piece& p, const Mat4& model, Range range, 
   if (p.twoSided) glEnable(GL_CULL_FACE);
 }
 
+// What of a track piece the view draws: nothing where its thinnest parts would be under half a
+// pixel wide, its far version where a metre is only a few pixels, else all of it.
+Range Renderer::State::rangeFor(const Piece& p) const {
+  if (!p.worldSpace || (p.far.empty() && p.width <= 0)) return p.range;
+  const View& v = viewNow;
+  float perMetre = static_cast<float>(v.height) / (2 * v.orthoSize);  // pixels
+  if (!v.ortho) {
+    const Vec3 e = v.eye;
+    const Vec3 off{std::fmax(std::fmax(p.low.x - e.x, e.x - p.high.x), 0.0f),
+                   std::fmax(std::fmax(p.low.y - e.y, e.y - p.high.y), 0.0f),
+                   std::fmax(std::fmax(p.low.z - e.z, e.z - p.high.z), 0.0f)};
+    perMetre =
+        v.proj.at(1, 1) * static_cast<float>(v.height) * 0.5f / std::fmax(length(off), 1e-3f);
+  }
+  if (p.width > 0 && p.width * perMetre < 0.5f) return {};
+  if (!p.far.empty() && perMetre < kFarPixelsPerMetre) return p.far;
+  return p.range;
+}
+
 void Renderer::State::drawPieces(const Mat4& viewProj, bool translucent, bool movingOnly) {
   // Visible track chunks next to each other in the mesh, of one look and one variant, go in
   // one draw.
@@ -627,16 +648,18 @@ void Renderer::State::drawPieces(const Mat4& viewProj, bool translucent, bool mo
     if (p.translucent != translucent || !visible(p) || (movingOnly && p.worldSpace)) continue;
     const Mat4 model = pieceModel(p);
     if (!inView(p.worldSpace ? viewProj : viewProj * model, p)) continue;
+    const Range range = rangeFor(p);
+    if (range.empty()) continue;
     const int variant = variantFor(p, model);
     if (run && p.worldSpace && run->worldSpace && sameLook(*run, p) && variant == runVariant &&
-        runRange.first + runRange.count == p.range.first) {
-      runRange.count += p.range.count;
+        runRange.first + runRange.count == range.first) {
+      runRange.count += range.count;
       continue;
     }
     if (run) drawPiece(*run, runModel, runRange, runVariant);
     run = &p;
     runModel = model;
-    runRange = p.range;
+    runRange = range;
     runVariant = variant;
   }
   if (run) drawPiece(*run, runModel, runRange, runVariant);

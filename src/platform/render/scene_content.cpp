@@ -21,6 +21,7 @@ constexpr float kKerbWidth = 0.9f;         // m inside each road edge
 constexpr float kKerbBlock = 3.0f;         // m of one colour
 constexpr float kPaintLift = 0.012f;       // kerbs and the centre line above the asphalt
 constexpr float kDash = 4.5f;              // m of centre line, then as much gap
+constexpr float kDashHalfWidth = 0.09f;    // m
 constexpr float kBarrierBlock = 4.0f;      // m of one colour on a wall's inner face
 constexpr float kBarrierFoot = 0.25f;      // below the road, as the walls' colliders
 constexpr std::size_t kChunkSamples = 16;  // track samples a chunk: some 40 m of road
@@ -127,10 +128,9 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
   };
 
   // Walls along both edges, standing where the physics puts them: first, as they hide the
-  // far side of the road and the ground behind them.
+  // far side of the road and the ground behind them. Wall from sample i to sample j.
   const float height = track.barrierHeight, thick = track.barrierThickness;
-  chunked(Surface::Grain, true, [&](std::size_t i) {
-    const std::size_t j = (i + 1) % n;
+  auto wall = [&](std::size_t i, std::size_t j) {
     for (int side = 0; side < 2; ++side) {
       const std::vector<Vec3>& edge = side == 0 ? g.left : g.right;
       const float sign = side == 0 ? -1.0f : 1.0f;  // outward: away from the road
@@ -146,7 +146,18 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
       const Vec3 foot0{o0.x, low - kGroundDrop, o0.z}, foot1{o1.x, low - kGroundDrop, o1.z};
       m.flatQuad(o0 + up, o1 + up, foot1, foot0, inward * -1.0f, {0.58f, 0.58f, 0.58f, 1}, 0.5f);
     }
-  });
+  };
+  const std::size_t firstWall = out.pieces.size();
+  chunked(Surface::Grain, true, [&](std::size_t i) { wall(i, (i + 1) % n); });
+  // The same walls a sample in two, for views where they stand far off: past a few pixels a
+  // metre, the corners they cut are under a pixel. One after another in the mesh, like the
+  // chunks they stand in for, so that neighbours still go in one draw.
+  for (std::size_t first = 0, k = firstWall; first < n; first += kChunkSamples, ++k) {
+    const std::size_t end = std::min(n, first + kChunkSamples);
+    const std::uint32_t mark = m.mark();
+    for (std::size_t i = first; i < end; i += 2) wall(i, std::min(i + 2, end) % n);
+    if (k < out.pieces.size()) out.pieces[k].far = m.since(mark);
+  }
 
   // Road surface.
   const float across = track.roadWidth / 4;
@@ -162,7 +173,7 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
            vertex(g.left[j], nn, 0, v1, palette::kAsphalt), up);
   });
 
-  // Kerb stripes along both edges and the dashed centre line, a little above the asphalt.
+  // Kerb stripes along both edges, a little above the asphalt.
   const Vec3 lift{0, kPaintLift, 0};
   chunked(Surface::Plain, false, [&](std::size_t i) {
     const std::size_t j = (i + 1) % n;
@@ -172,13 +183,20 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
                g.left[j] + g.rightward[j] * kKerbWidth + lift, g.left[j] + lift, {0, 1, 0}, kerb);
     m.flatQuad(g.right[i] - g.rightward[i] * kKerbWidth + lift, g.right[i] + lift,
                g.right[j] + lift, g.right[j] - g.rightward[j] * kKerbWidth + lift, {0, 1, 0}, kerb);
-    if (static_cast<int>(along[i] / kDash) % 2 == 0) {
-      const float w = 0.09f;
-      m.flatQuad(g.center[i] - g.rightward[i] * w + lift, g.center[i] + g.rightward[i] * w + lift,
-                 g.center[j] + g.rightward[j] * w + lift, g.center[j] - g.rightward[j] * w + lift,
-                 {0, 1, 0}, palette::kKerbWhite);
-    }
   });
+  // The dashed centre line: a line this thin goes unseen a little way off.
+  const std::size_t firstDash = out.pieces.size();
+  chunked(Surface::Plain, false, [&](std::size_t i) {
+    const std::size_t j = (i + 1) % n;
+    if (static_cast<int>(along[i] / kDash) % 2 != 0) return;
+    m.flatQuad(g.center[i] - g.rightward[i] * kDashHalfWidth + lift,
+               g.center[i] + g.rightward[i] * kDashHalfWidth + lift,
+               g.center[j] + g.rightward[j] * kDashHalfWidth + lift,
+               g.center[j] - g.rightward[j] * kDashHalfWidth + lift, {0, 1, 0},
+               palette::kKerbWhite);
+  });
+  for (std::size_t k = firstDash; k < out.pieces.size(); ++k)
+    out.pieces[k].width = 2 * kDashHalfWidth;
 }
 
 // A checkpoint gate: two striped posts and a chequered banner over a faint volume, so a shown

@@ -36,6 +36,11 @@ struct Piece {
   // spares the pixels they already cover.
   bool floor = false;
   float shine = 0.1f, emissive = 0;
+  // The same piece with fewer triangles, for views where it stands far off; empty when none.
+  Range far;
+  // How wide its parts are at the thinnest, in metres, when they are thin enough to go unseen
+  // a little way off: past where that is under half a pixel, the piece is not drawn. 0: always.
+  float width = 0;
 };
 
 struct CarPiece {
