@@ -20,20 +20,16 @@ bool MapBake::looksDown(const View& v) { return v.ortho && v.forward.y < -0.999f
 
 std::optional<View> MapBake::begin(const SceneContent& content, const View& v) {
   clear();
-  bool any = false;
-  Vec3 low, high;
+  Box still;
   for (const Piece& p : content.pieces) {
     // The ground reaches far past what a map shows: beyond the still world it is one colour.
     if (!p.worldSpace || p.translucent || p.floor) continue;
-    low =
-        any ? Vec3{std::fmin(low.x, p.low.x), std::fmin(low.y, p.low.y), std::fmin(low.z, p.low.z)}
-            : p.low;
-    high = any ? Vec3{std::fmax(high.x, p.high.x), std::fmax(high.y, p.high.y),
-                      std::fmax(high.z, p.high.z)}
-               : p.high;
-    any = true;
+    still.add(p.low);
+    still.add(p.high);
   }
-  if (!any || content.mapQuad.empty() || v.height <= 0 || v.orthoSize <= 0) return std::nullopt;
+  if (still.empty || content.mapQuad.empty() || v.height <= 0 || v.orthoSize <= 0)
+    return std::nullopt;
+  Vec3 low = still.low, high = still.high;
   low.x -= kMargin;
   low.z -= kMargin;
   high.x += kMargin;

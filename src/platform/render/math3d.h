@@ -213,4 +213,20 @@ inline unsigned beyondSides(const Mat4& clip, Vec3 low, Vec3 high) {
   return sides;
 }
 
+// An axis-aligned box grown to take in points and other boxes; empty until the first.
+struct Box {
+  Vec3 low, high;
+  bool empty = true;
+  void add(Vec3 p) {
+    low = empty ? p : Vec3{std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
+    high = empty ? p : Vec3{std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z)};
+    empty = false;
+  }
+  void add(const Box& b) {
+    if (b.empty) return;
+    add(b.low);
+    add(b.high);
+  }
+};
+
 }  // namespace drift::gfx

@@ -613,16 +613,7 @@ void Renderer::State::drawPiece(const Piece& p, const Mat4& model, Range range, 
 // pixel wide, its far version where a metre is only a few pixels, else all of it.
 Range Renderer::State::rangeFor(const Piece& p) const {
   if (!p.worldSpace || (p.far.empty() && p.width <= 0)) return p.range;
-  const View& v = viewNow;
-  float perMetre = static_cast<float>(v.height) / (2 * v.orthoSize);  // pixels
-  if (!v.ortho) {
-    const Vec3 e = v.eye;
-    const Vec3 off{std::fmax(std::fmax(p.low.x - e.x, e.x - p.high.x), 0.0f),
-                   std::fmax(std::fmax(p.low.y - e.y, e.y - p.high.y), 0.0f),
-                   std::fmax(std::fmax(p.low.z - e.z, e.z - p.high.z), 0.0f)};
-    perMetre =
-        v.proj.at(1, 1) * static_cast<float>(v.height) * 0.5f / std::fmax(length(off), 1e-3f);
-  }
+  const float perMetre = pixelsPerMetre(viewNow, p.low, p.high);
   if (p.width > 0 && p.width * perMetre < 0.5f) return {};
   if (!p.far.empty() && perMetre < kFarPixelsPerMetre) return p.far;
   return p.range;

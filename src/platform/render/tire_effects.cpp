@@ -1,8 +1,6 @@
 #include "platform/render/tire_effects.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <vector>
 
 #include "core/track_geometry.h"
@@ -92,18 +90,6 @@ void TireEffects::clear() {
   head_ = segments_ = 0;
   blocks_ = {};
   fresh_ = stale_ = Box{};
-}
-
-void TireEffects::Box::add(Vec3 p) {
-  low = empty ? p : Vec3{std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
-  high = empty ? p : Vec3{std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z)};
-  empty = false;
-}
-
-void TireEffects::Box::add(const Box& b) {
-  if (b.empty) return;
-  add(b.low);
-  add(b.high);
 }
 
 float TireEffects::random() {
@@ -226,24 +212,13 @@ void drawQuads(int first, int count) {
 }  // namespace
 
 int TireEffects::skidRuns(const View& v, Runs& runs) const {
-  // A mark narrower than half a pixel shows as no more than a few stray pixels.
-  float reach = std::numeric_limits<float>::infinity();
-  if (v.ortho) {
-    if (2 * v.orthoSize / static_cast<float>(v.height) > 2 * kSkidWidth) return 0;
-  } else {
-    // A pixel at distance d is 2 d / (proj₁₁ × height) wide.
-    reach = kSkidWidth * v.proj.at(1, 1) * static_cast<float>(v.height);
-  }
   int n = 0;
   // Before the ring wraps its segments run from slot 0; after, every slot holds one.
   for (int b = 0; b * kBlock < segments_; ++b) {
     const Box& box = blocks_[static_cast<std::size_t>(b)];
     if (box.empty || beyondSides(v.viewProj, box.low, box.high) != 0) continue;
-    const Vec3 e = v.eye;
-    const Vec3 off{std::fmax(std::fmax(box.low.x - e.x, e.x - box.high.x), 0.0f),
-                   std::fmax(std::fmax(box.low.y - e.y, e.y - box.high.y), 0.0f),
-                   std::fmax(std::fmax(box.low.z - e.z, e.z - box.high.z), 0.0f)};
-    if (length(off) > reach) continue;
+    // A mark narrower than half a pixel shows as no more than a few stray pixels.
+    if (kSkidWidth * pixelsPerMetre(v, box.low, box.high) < 0.5f) continue;
     const int first = b * kBlock, count = std::min(kBlock, segments_ - first);
     if (n > 0 &&
         runs[static_cast<std::size_t>(n - 1)].first + runs[static_cast<std::size_t>(n - 1)].count ==

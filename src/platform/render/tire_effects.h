@@ -78,12 +78,6 @@ class TireEffects {
     Vec3 last, lastRight;
     float emit = 0;  // smoke puffs owed
   };
-  struct Box {
-    Vec3 low, high;
-    bool empty = true;
-    void add(Vec3 p);
-    void add(const Box& b);
-  };
   struct Particle {
     Vec3 pos, vel;
     float age = 0, life = 0, size0 = 0, size1 = 0, alpha = 0;

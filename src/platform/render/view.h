@@ -1,5 +1,7 @@
 #pragma once
 // What a camera sees from where it stands: its matrices, axes and picture size.
+#include <cmath>
+
 #include "core/camera.h"
 #include "platform/render/math3d.h"
 
@@ -34,6 +36,17 @@ inline View makeView(Vec3 eye, Quat q, const Camera* c, int w, int h) {
   }
   v.viewProj = v.proj * v.view;
   return v;
+}
+
+// How many pixels a metre spans in `v` at the box [low, high]: at its nearest point to the eye
+// in a perspective view, anywhere in an orthographic one.
+inline float pixelsPerMetre(const View& v, Vec3 low, Vec3 high) {
+  if (v.ortho) return static_cast<float>(v.height) / (2 * v.orthoSize);
+  const Vec3 e = v.eye;
+  const Vec3 off{std::fmax(std::fmax(low.x - e.x, e.x - high.x), 0.0f),
+                 std::fmax(std::fmax(low.y - e.y, e.y - high.y), 0.0f),
+                 std::fmax(std::fmax(low.z - e.z, e.z - high.z), 0.0f)};
+  return v.proj.at(1, 1) * static_cast<float>(v.height) * 0.5f / std::fmax(length(off), 1e-3f);
 }
 
 }  // namespace drift::gfx
