@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "support/allocation_counter.h"
-#include "vehicle/vector_ops.h"
+#include "core/math.h"
 
 namespace drift {
 namespace {

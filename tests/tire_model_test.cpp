@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "vehicle/drift_detector.h"
-#include "vehicle/vector_ops.h"
+#include "core/math.h"
 
 namespace drift {
 namespace {

@@ -9,11 +9,6 @@ namespace {
 
 constexpr const char* kHighscoreKey = "highscore";
 
-// Two's-complement wrap, the way the counters behave on 32 bits, instead of undefined overflow.
-std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 void show(const LabelRef& label, bool visible) { label.object().setActive(visible); }
 
 // Pattern k: markers numbered k or less on, the others off, star1 first.

@@ -15,10 +15,6 @@ constexpr int kCheckpoints = 10;
 constexpr std::string_view kMarkerTag = "points";
 constexpr float kCountfixWait = 0.7f;
 
-std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 }  // namespace
 
 void lapsystem::describe(TypeBuilder<lapsystem>& t) {

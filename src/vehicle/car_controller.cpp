@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "vehicle/car_controller_rows.h"
-#include "vehicle/vector_ops.h"
+#include "core/math.h"
 
 namespace drift {
 

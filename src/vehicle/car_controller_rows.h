@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "vehicle/car_controller.h"
-#include "vehicle/vector_ops.h"
+#include "core/math.h"
 
 namespace drift {
 

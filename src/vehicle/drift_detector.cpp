@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "vehicle/vector_ops.h"
+#include "core/math.h"
 
 namespace drift {
 

@@ -5,7 +5,6 @@
 namespace drift {
 
 namespace {
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 constexpr float kPressed = 0.05f;
 }  // namespace
 

@@ -5,7 +5,6 @@
 namespace drift {
 
 namespace {
-constexpr float kPi = 3.14159265358979323846f;
 }
 
 float slipRatio(float wheelSurfaceSpeed, float vLong, float floorSpeed) {

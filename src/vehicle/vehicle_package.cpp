@@ -14,7 +14,6 @@
 namespace drift {
 
 namespace {
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 }
 
 VehiclePackage::VehiclePackage(Runtime& runtime, PhysicsWorld& physics,

@@ -8,14 +8,8 @@
 
 namespace drift::gfx {
 
-inline float dot3(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 cross3(Vec3 a, Vec3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 inline Vec3 scaled(Vec3 a, Vec3 s) { return {a.x * s.x, a.y * s.y, a.z * s.z}; }
 inline Vec3 lerp3(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline float radians(float degrees) { return degrees * 0.017453292519943295f; }
-inline float degrees(float radians) { return radians * 57.29577951308232f; }
 
 struct Mat4 {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

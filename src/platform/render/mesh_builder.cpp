@@ -8,8 +8,6 @@ namespace drift::gfx {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 std::uint8_t byte(float v) {
   v = v < 0 ? 0 : (v > 1 ? 1 : v);
   return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
@@ -50,8 +48,8 @@ void MeshBuilder::triangle(const Vertex& a, const Vertex& b, const Vertex& c, Ve
   vertices.push_back(c);
   // In our left-handed frame the plain cross product of a counter-clockwise triangle points
   // away from the viewer, so a front face has it opposite to its normal.
-  const Vec3 n = cross3(pos(b) - pos(a), pos(c) - pos(a));
-  if (dot3(n, facing) <= 0) {
+  const Vec3 n = cross(pos(b) - pos(a), pos(c) - pos(a));
+  if (dot(n, facing) <= 0) {
     indices.push_back(base);
     indices.push_back(base + 1);
     indices.push_back(base + 2);
@@ -69,8 +67,8 @@ void MeshBuilder::quad(const Vertex& a, const Vertex& b, const Vertex& c, const 
   vertices.push_back(b);
   vertices.push_back(c);
   vertices.push_back(d);
-  const Vec3 n = cross3(pos(c) - pos(a), pos(d) - pos(b));
-  const bool keep = dot3(n, facing) <= 0;
+  const Vec3 n = cross(pos(c) - pos(a), pos(d) - pos(b));
+  const bool keep = dot(n, facing) <= 0;
   const std::uint32_t i1 = keep ? 1 : 3, i3 = keep ? 3 : 1;
   indices.push_back(base);
   indices.push_back(base + i1);
@@ -82,8 +80,8 @@ void MeshBuilder::quad(const Vertex& a, const Vertex& b, const Vertex& c, const 
 
 void MeshBuilder::flatQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 facing, Color color,
                            float uvScale) {
-  Vec3 n = normalized(cross3(c - a, d - b));
-  if (dot3(n, facing) < 0) n = n * -1.0f;
+  Vec3 n = normalized(cross(c - a, d - b));
+  if (dot(n, facing) < 0) n = n * -1.0f;
   auto uv = [&](Vec3 p, float& u, float& v) {
     // Planar mapping on the two axes the face spreads over most, in metres × uvScale.
     const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
@@ -225,7 +223,7 @@ void MeshBuilder::triangles(const std::vector<Vec3>& points, const std::vector<s
     const Vec3 a = points[static_cast<std::size_t>(i0)], b = points[static_cast<std::size_t>(i1)],
                c = points[static_cast<std::size_t>(i2)];
     // The mesh's own winding decides its front: counter-clockwise seen from outside.
-    Vec3 n = normalized(cross3(b - a, c - a) * -1.0f);
+    Vec3 n = normalized(cross(b - a, c - a) * -1.0f);
     if (n == Vec3{}) continue;
     const auto base = static_cast<std::uint32_t>(vertices.size());
     vertices.push_back(vertex(a, n, 0, 0, color));

@@ -165,7 +165,7 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
     const std::size_t j = (i + 1) % n;
     const float v0 = along[i] / 4, v1 = along[i + 1] / 4;
     const Vec3 up{0, 1, 0};
-    const Vec3 nrm = normalized(cross3(g.right[i] - g.left[i], g.center[j] - g.center[i]) * -1.0f);
+    const Vec3 nrm = normalized(cross(g.right[i] - g.left[i], g.center[j] - g.center[i]) * -1.0f);
     const Vec3 nn = nrm.y < 0 ? nrm * -1.0f : nrm;
     m.quad(vertex(g.left[i], nn, 0, v0, palette::kAsphalt),
            vertex(g.right[i], nn, across, v0, palette::kAsphalt),
