@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "support/allocation_counter.h"
 #include "core/math.h"
+#include "support/allocation_counter.h"
 
 namespace drift {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "vehicle/drift_detector.h"
 #include "core/math.h"
+#include "vehicle/drift_detector.h"
 
 namespace drift {
 namespace {

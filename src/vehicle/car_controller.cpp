@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "vehicle/car_controller_rows.h"
 #include "core/math.h"
+#include "vehicle/car_controller_rows.h"
 
 namespace drift {
 

@@ -5,8 +5,8 @@
 // on without a call per impulse.
 #include <cmath>
 
-#include "vehicle/car_controller.h"
 #include "core/math.h"
+#include "vehicle/car_controller.h"
 
 namespace drift {
 

@@ -4,8 +4,7 @@
 
 namespace drift {
 
-namespace {
-}
+namespace {}
 
 float slipRatio(float wheelSurfaceSpeed, float vLong, float floorSpeed) {
   float d = std::fabs(vLong);

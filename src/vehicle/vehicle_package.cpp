@@ -13,8 +13,7 @@
 
 namespace drift {
 
-namespace {
-}
+namespace {}
 
 VehiclePackage::VehiclePackage(Runtime& runtime, PhysicsWorld& physics,
                                const std::vector<CarParams>& catalog)
