@@ -83,5 +83,6 @@ class UIDriveControl final : public Component {
   enum class Control { Throttle, Brake, Left, Right, Handbrake };
   Control control = Control::Throttle;
 };
+constexpr int kUiDriveControls = static_cast<int>(UIDriveControl::Control::Handbrake) + 1;
 
 }  // namespace drift

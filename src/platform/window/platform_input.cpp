@@ -4,37 +4,16 @@
 #include <cstddef>
 
 #include "core/runtime.h"
-#include "core/ui.h"
 #include "platform/window/window.h"
 
 namespace drift {
 namespace {
 
 enum AxisSlot { kHorizontal, kVertical, kMouseX, kMouseY, kScrollWheel };
-constexpr int kControls = static_cast<int>(UIDriveControl::Control::Handbrake) + 1;
 
-bool inside(const Rect& r, float x, float y) {
-  return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-}
-
-bool usable(const SceneGraph& g, std::uint32_t index, SceneObject o) {
-  return !g.pendingDestroy(index) && o.activeInHierarchy();
-}
-
-// The last object in scene order (the one drawn on top) that carries a T and whose rectangle
-// holds the point, given in pixels from the top-left.
-template <class T>
-SceneObject topmostUnder(Runtime& rt, float x, float y) {
-  SceneGraph& g = rt.graph();
-  const int w = rt.gui().screenWidth(), h = rt.gui().screenHeight();
-  SceneObject found;
-  for (std::uint32_t i : g.order()) {
-    SceneObject o = g.handle(i);
-    if (!usable(g, i, o) || !o.get<T>()) continue;
-    const UIRect* r = o.get<UIRect>();
-    if (r && inside(r->screenRect(w, h), x, y)) found = o;
-  }
-  return found;
+// A point in drawable pixels from the bottom-left, as the UI's hit tests take it: from the top.
+Vec2 fromTop(Runtime& rt, Vec2 p) {
+  return {p.x, static_cast<float>(rt.gui().screenHeight()) - p.y};
 }
 
 // Key names as the game reads them: SDL's, in lower case ("left", "space", "f11", "a").
@@ -57,13 +36,6 @@ KeyName keyName(SDL_Keycode code) {
   return k;
 }
 
-float deadZone(float v) {
-  const float a = std::fabs(v);
-  if (a < PlatformInput::kStickDeadZone) return 0;
-  const float scaled = (a - PlatformInput::kStickDeadZone) / (1 - PlatformInput::kStickDeadZone);
-  return clamp(v < 0 ? -scaled : scaled, -1.0f, 1.0f);
-}
-
 float padAxis(SDL_GameController* c, SDL_GameControllerAxis a) {
   return clamp(static_cast<float>(SDL_GameControllerGetAxis(c, a)) / 32767.0f, -1.0f, 1.0f);
 }
@@ -77,7 +49,35 @@ bool sameDrive(const DriveControls& a, const DriveControls& b) {
 
 PlatformInput::PlatformInput(Window* window, bool pads) : window_(window) {
   SDL_InitSubSystem(SDL_INIT_EVENTS);
+  resolveBindings(defaultBindings());
   if (pads) openPads();
+}
+
+// Names that SDL does not know are left out; the window tests check that every one resolves.
+void PlatformInput::resolveBindings(const InputBindings& b) {
+  for (std::size_t i = 0; i < b.keyCount; ++i) {
+    const SDL_Scancode sc = SDL_GetScancodeFromName(b.keys[i].scancode);
+    if (sc != SDL_SCANCODE_UNKNOWN) keys_.push_back({sc, b.keys[i].control});
+  }
+  for (std::size_t i = 0; i < b.keyActionCount; ++i) {
+    const KeyAction& a = b.keyActions[i];
+    const SDL_Keycode k = SDL_GetKeyFromName(a.key);
+    if (k != SDLK_UNKNOWN) keyActs_.push_back({k, a.action, a.withShift});
+  }
+  for (std::size_t i = 0; i < b.padButtonCount; ++i) {
+    const auto button = SDL_GameControllerGetButtonFromString(b.padButtons[i].button);
+    if (button != SDL_CONTROLLER_BUTTON_INVALID)
+      padButtons_.push_back({button, b.padButtons[i].control});
+  }
+  for (std::size_t i = 0; i < b.padActionCount; ++i) {
+    const auto button = SDL_GameControllerGetButtonFromString(b.padActions[i].button);
+    if (button != SDL_CONTROLLER_BUTTON_INVALID)
+      padActs_.push_back({button, b.padActions[i].action});
+  }
+  for (std::size_t i = 0; i < b.padAxisCount; ++i) {
+    const auto axis = SDL_GameControllerGetAxisFromString(b.padAxes[i].axis);
+    if (axis != SDL_CONTROLLER_AXIS_INVALID) padAxes_.push_back({axis, b.padAxes[i].control});
+  }
 }
 
 void PlatformInput::openPads() {
@@ -160,9 +160,10 @@ void PlatformInput::pointerDown(Runtime& rt, const Pointer& p) {
   n.reported = n.position;
   n.began = true;
   n.released = n.cancelled = false;
-  const float top = static_cast<float>(rt.gui().screenHeight()) - n.position.y;
-  n.onControl = topmostUnder<UIDriveControl>(rt, n.position.x, top).present();
-  n.button = topmostUnder<UIButton>(rt, n.position.x, top);
+  const Vec2 at = fromTop(rt, n.position);
+  const int w = rt.gui().screenWidth(), h = rt.gui().screenHeight();
+  n.onControl = driveControlAt(rt.graph(), w, h, at).present();
+  n.button = buttonAt(rt.graph(), w, h, at);
   rt.queueGuiEvent(GuiEventType::MouseDown);
 }
 
@@ -171,23 +172,11 @@ void PlatformInput::pointerUp(Runtime& rt, Pointer& p, Vec2 at, bool cancelled) 
   p.released = true;
   p.cancelled = cancelled;
   // A press is a release on the same button that the pointer went down on.
-  if (!cancelled && p.button.present()) {
-    const float top = static_cast<float>(rt.gui().screenHeight()) - at.y;
-    if (topmostUnder<UIButton>(rt, at.x, top) == p.button) {
-      press(p.button);
-    }
-  }
+  if (!cancelled)
+    presses_.released(rt.graph(), rt.gui().screenWidth(), rt.gui().screenHeight(), p.button,
+                      fromTop(rt, at));
   p.button = {};
   rt.queueGuiEvent(GuiEventType::MouseUp);
-}
-
-void PlatformInput::press(SceneObject button) {
-  const UIButton* b = button.get<UIButton>();
-  if (b && b->press()) remember(button);
-}
-
-void PlatformInput::remember(SceneObject button) {
-  if (pressCount_ < kMaxPresses) pressed_[pressCount_++] = button;
 }
 
 void PlatformInput::cancelAll(Runtime& rt) {
@@ -202,14 +191,35 @@ void PlatformInput::cancelAll(Runtime& rt) {
   held_.reset();
 }
 
-void PlatformInput::key(Runtime& rt, const SDL_KeyboardEvent& k, bool down) {
-  if (k.repeat) return;
-  if (passive_) {
-    if (down && k.keysym.sym == SDLK_F3) frameTime_ = true;
-    if (down && k.keysym.sym == SDLK_F11) {
+void PlatformInput::act(Runtime& rt, UiAction action) {
+  switch (action) {
+    case UiAction::Back:
+      back_ = true;
+      break;
+    case UiAction::FrameTimeOverlay:
+      frameTime_ = true;
+      break;
+    case UiAction::Fullscreen:
       fullscreen_ = true;
       if (window_) window_->toggleFullscreen();
-    }
+      break;
+    default:
+      presses_.act(action, rt.graph());
+      break;
+  }
+}
+
+void PlatformInput::key(Runtime& rt, const SDL_KeyboardEvent& k, bool down) {
+  if (k.repeat) return;
+  const KeyAct* bound = nullptr;
+  for (const KeyAct& a : keyActs_)
+    if (!bound && a.key == k.keysym.sym) bound = &a;
+  const UiAction action =
+      bound ? ((k.keysym.mod & KMOD_SHIFT) ? bound->withShift : bound->action) : UiAction::Back;
+  if (passive_) {
+    // A replay keeps only the window's own keys.
+    if (down && bound && (action == UiAction::FrameTimeOverlay || action == UiAction::Fullscreen))
+      act(rt, action);
     return;
   }
   const int sc = k.keysym.scancode;
@@ -217,28 +227,19 @@ void PlatformInput::key(Runtime& rt, const SDL_KeyboardEvent& k, bool down) {
   const KeyName n = keyName(k.keysym.sym);
   if (!n.empty()) rt.input().setKey(n.text.data(), down);
   rt.queueGuiEvent(down ? GuiEventType::KeyDown : GuiEventType::KeyUp);
-  if (!down) return;
-  switch (k.keysym.sym) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-      back_ = true;
-      break;
-    case SDLK_F3:
-      frameTime_ = true;
-      break;
-    case SDLK_F11:
-      fullscreen_ = true;
-      if (window_) window_->toggleFullscreen();
-      break;
-    case SDLK_TAB:
-      focus_.move(rt.graph(), (k.keysym.mod & KMOD_SHIFT) ? -1 : 1);
-      break;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      if (focus_.press()) remember(focus_.focused());
-      break;
-    default:
-      break;
+  if (down && bound) act(rt, action);
+}
+
+void PlatformInput::padButton(Runtime& rt, const SDL_ControllerButtonEvent& b) {
+  for (const PadAct& a : padActs_) {
+    if (a.button != b.button) continue;
+    if (a.action == UiAction::Back) {
+      // Only pads the game opened go back.
+      for (int i = 0; i < padCount_; ++i) back_ = back_ || pads_[i].id == b.which;
+    } else {
+      act(rt, a.action);
+    }
+    return;
   }
 }
 
@@ -374,19 +375,7 @@ void PlatformInput::handle(const SDL_Event& e, Runtime& rt) {
       padRemoved(e.cdevice.which);
       break;
     case SDL_CONTROLLERBUTTONDOWN:
-      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
-          e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
-        for (int i = 0; i < padCount_; ++i) back_ = back_ || pads_[i].id == e.cbutton.which;
-      } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_DOWN ||
-                 e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
-        focus_.move(rt.graph(), 1);
-      } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_UP ||
-                 e.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) {
-        focus_.move(rt.graph(), -1);
-      } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
-        // A is also the handbrake; it presses a button only when one is focused.
-        if (focus_.press()) remember(focus_.focused());
-      }
+      padButton(rt, e.cbutton);
       break;
     default:
       break;
@@ -402,26 +391,19 @@ void PlatformInput::writeAxis(Runtime& rt, int slot, const char* name, float val
 void PlatformInput::endFrame(Runtime& rt) {
   InputSource& in = rt.input();
 
+  HeldInputs held;
   // On-screen drive controls held by any pointer that is down this frame.
-  float held[kControls] = {};
   {
-    SceneGraph& g = rt.graph();
-    const int w = rt.gui().screenWidth(), h = rt.gui().screenHeight();
-    for (std::uint32_t i : g.order()) {
-      SceneObject o = g.handle(i);
-      if (!usable(g, i, o)) continue;
-      const UIDriveControl* c = o.get<UIDriveControl>();
-      const UIRect* r = c ? o.get<UIRect>() : nullptr;
-      if (!r) continue;
-      const Rect rect = r->screenRect(w, h);
-      for (int k = 0; k < pointerCount_; ++k) {
-        const Pointer& p = pointers_[k];
-        // A tap shorter than a frame still holds the control for that frame.
-        if (p.released && !p.began) continue;
-        if (inside(rect, p.position.x, static_cast<float>(h) - p.position.y))
-          held[static_cast<int>(c->control)] = 1;
-      }
+    std::array<Vec2, InputSource::kMaxTouches> points{};
+    int count = 0;
+    for (int k = 0; k < pointerCount_; ++k) {
+      const Pointer& p = pointers_[k];
+      // A tap shorter than a frame still holds the control for that frame.
+      if (p.released && !p.began) continue;
+      points[static_cast<std::size_t>(count++)] = fromTop(rt, p.position);
     }
+    heldDriveControls(rt.graph(), rt.gui().screenWidth(), rt.gui().screenHeight(), points.data(),
+                      count, held.touch);
   }
 
   // This frame's touches; released pointers leave once reported.
@@ -453,42 +435,24 @@ void PlatformInput::endFrame(Runtime& rt) {
   for (int k = kept; k < pointerCount_; ++k) pointers_[k] = {};
   pointerCount_ = kept;
 
-  // Pads: the sticks with a dead zone, the triggers as pedals, A as the handbrake.
-  float stickX = 0, stickY = 0, leftTrigger = 0, rightTrigger = 0, buttonA = 0;
+  // Physical keys, so WASD sits under the left hand on every layout.
+  for (const Key& k : keys_)
+    if (held_.test(k.scancode)) held.held[static_cast<int>(k.control)] = 1;
   for (int i = 0; i < padCount_; ++i) {
     SDL_GameController* c = pads_[i].controller;
-    stickX += deadZone(padAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
-    stickY += deadZone(padAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
-    leftTrigger = std::fmax(leftTrigger, padAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-    rightTrigger = std::fmax(rightTrigger, padAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A)) buttonA = 1;
+    for (const PadAxis& a : padAxes_) addPadAxis(held, a.control, padAxis(c, a.axis));
+    for (const PadButton& b : padButtons_)
+      if (SDL_GameControllerGetButton(c, b.button)) held.held[static_cast<int>(b.control)] = 1;
   }
 
-  // Physical keys, so WASD sits under the left hand on every layout.
-  auto down = [this](SDL_Scancode a, SDL_Scancode b) {
-    return held_.test(a) || held_.test(b) ? 1.0f : 0.0f;
-  };
-  const float left = down(SDL_SCANCODE_LEFT, SDL_SCANCODE_A);
-  const float right = down(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D);
-  const float up = down(SDL_SCANCODE_UP, SDL_SCANCODE_W);
-  const float back = down(SDL_SCANCODE_DOWN, SDL_SCANCODE_S);
-  const float space = held_.test(SDL_SCANCODE_SPACE) ? 1.0f : 0.0f;
-
-  writeAxis(rt, kHorizontal, "Horizontal", clamp(right - left + stickX, -1.0f, 1.0f));
-  // The stick's y grows downward; up is positive for the game.
-  writeAxis(rt, kVertical, "Vertical", clamp(up - back - stickY, -1.0f, 1.0f));
+  const MixedDrive mixed = mixDrive(held);
+  writeAxis(rt, kHorizontal, "Horizontal", mixed.horizontal);
+  writeAxis(rt, kVertical, "Vertical", mixed.vertical);
   writeAxis(rt, kMouseX, "Mouse X", mouseDx_ * kMouseAxisPerPixel);
   writeAxis(rt, kMouseY, "Mouse Y", mouseDy_ * kMouseAxisPerPixel);
   writeAxis(rt, kScrollWheel, "Mouse ScrollWheel", wheel_);
 
-  using C = UIDriveControl::Control;
-  DriveControls d;
-  d.throttle = std::fmax(std::fmax(up, rightTrigger), held[static_cast<int>(C::Throttle)]);
-  d.brake = std::fmax(std::fmax(back, leftTrigger), held[static_cast<int>(C::Brake)]);
-  d.steer = clamp(
-      right - left + stickX + held[static_cast<int>(C::Right)] - held[static_cast<int>(C::Left)],
-      -1.0f, 1.0f);
-  d.handbrake = std::fmax(std::fmax(space, buttonA), held[static_cast<int>(C::Handbrake)]);
+  const DriveControls& d = mixed.drive;
   if (!sameDrive(d, lastDrive_)) {
     lastDrive_ = d;
     in.drive = d;

@@ -17,6 +17,9 @@
 // A touch that begins on an on-screen drive control belongs to that control and is not
 // reported as a touch of the scene: holding the throttle must not turn or zoom the camera.
 //
+// Which device does what comes from core's table of bindings (defaultBindings); which button a
+// pointer is on, the focus and the presses are core's UI (ui_input.h). This file only speaks SDL.
+//
 // While a recording replays, the platform is passive: it follows the window (quit, focus, F3,
 // F11) and writes nothing into the runtime, so the player cannot change the replayed run.
 #include <SDL.h>
@@ -24,11 +27,13 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 #include "core/frame_stage.h"
+#include "core/input_bindings.h"
 #include "core/input_source.h"
 #include "core/scene_object.h"
-#include "core/ui.h"
+#include "core/ui_input.h"
 
 namespace drift {
 
@@ -39,7 +44,7 @@ class PlatformInput final : public FrameStage {
  public:
   static constexpr float kMouseAxisPerPixel = 0.1f;
   static constexpr float kWheelPerNotch = 0.1f;
-  static constexpr float kStickDeadZone = 0.1f;
+  static constexpr float kStickDeadZone = drift::kStickDeadZone;
   static constexpr int kMaxPads = 4;
 
   // Without a window, pointer coordinates are taken as pixels of the GUI's screen size.
@@ -68,18 +73,16 @@ class PlatformInput final : public FrameStage {
   bool fullscreenToggled() const { return fullscreen_; }
 
   // Buttons pressed by tap, click, Enter or the pad's A since the last clearPresses, in order.
-  static constexpr int kMaxPresses = 8;
-  int pressCount() const { return pressCount_; }
-  SceneObject pressed(int i) const {
-    return i >= 0 && i < pressCount_ ? pressed_[i] : SceneObject{};
-  }
-  void clearPresses() { pressCount_ = 0; }
+  static constexpr int kMaxPresses = ButtonPresses::kMaxPresses;
+  int pressCount() const { return presses_.count(); }
+  SceneObject pressed(int i) const { return presses_.pressed(i); }
+  void clearPresses() { presses_.clear(); }
 
   void setPassive(bool passive) { passive_ = passive; }
   bool passive() const { return passive_; }
 
   int padCount() const { return padCount_; }
-  const ButtonFocus& focus() const { return focus_; }
+  const ButtonFocus& focus() const { return presses_.focus(); }
   bool gamepadsAvailable() const { return padsInit_; }
   // Opens SDL's game controller support, once; pads already plugged in arrive as events.
   void openPads();
@@ -111,12 +114,13 @@ class PlatformInput final : public FrameStage {
   void pointerUp(Runtime& rt, Pointer& p, Vec2 at, bool cancelled);
   void cancelAll(Runtime& rt);
   void key(Runtime& rt, const SDL_KeyboardEvent& k, bool down);
+  void act(Runtime& rt, UiAction action);
+  void padButton(Runtime& rt, const SDL_ControllerButtonEvent& b);
+  void resolveBindings(const InputBindings& bindings);
   void padAdded(int deviceIndex);
   void padRemoved(SDL_JoystickID id);
   void writeAxis(Runtime& rt, int slot, const char* name, float value);
   bool windowEvent(const SDL_Event& e, Runtime& rt);
-  void press(SceneObject button);
-  void remember(SceneObject pressedButton);
 
   Window* window_;
   bool padsInit_ = false, padsTried_ = false;
@@ -129,10 +133,35 @@ class PlatformInput final : public FrameStage {
   float mouseDx_ = 0, mouseDy_ = 0, wheel_ = 0;
   bool dragQueued_ = false;
   bool quit_ = false, paused_ = false, back_ = false, frameTime_ = false, fullscreen_ = false;
-  ButtonFocus focus_;  // buttons chosen by keyboard or pad
-  std::array<SceneObject, kMaxPresses> pressed_{};
-  int pressCount_ = 0;
+  ButtonPresses presses_;
   bool passive_ = false;
+
+  // The bindings with their names looked up in SDL.
+  struct Key {
+    SDL_Scancode scancode;
+    HeldControl control;
+  };
+  struct KeyAct {
+    SDL_Keycode key;
+    UiAction action, withShift;
+  };
+  struct PadButton {
+    SDL_GameControllerButton button;
+    HeldControl control;
+  };
+  struct PadAct {
+    SDL_GameControllerButton button;
+    UiAction action;
+  };
+  struct PadAxis {
+    SDL_GameControllerAxis axis;
+    AnalogControl control;
+  };
+  std::vector<Key> keys_;
+  std::vector<KeyAct> keyActs_;
+  std::vector<PadButton> padButtons_;
+  std::vector<PadAct> padActs_;
+  std::vector<PadAxis> padAxes_;
 
   // What the platform last wrote, so that it writes only changes.
   static constexpr int kAxes = 5;
