@@ -11,9 +11,9 @@ namespace drift {
 // Exit statuses of drift.
 enum ExitStatus { kExitDone = 0, kExitBadCommandLine = 2, kExitBadData = 3 };
 
-// Runs drift with parsed options; what it prints goes to `out` and `err`. `beforeFrame`, when
-// given, is called with each frame's number just before the frame runs: tests put a player's
-// window events in the queue there.
+// Runs drift with parsed options, a Game stepped to its end; what it prints goes to `out` and
+// `err`. `beforeFrame`, when given, is called with each frame's number just before the frame runs:
+// tests put a player's window events in the queue there.
 int runDrift(const Options& options, std::ostream& out, std::ostream& err,
              const std::function<void(long long frame)>& beforeFrame = {});
 

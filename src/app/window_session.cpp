@@ -127,15 +127,20 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   return true;
 }
 
-float WindowSession::nextStep(Runtime& rt, float fixedStep) {
+bool WindowSession::waitForFocus(Runtime& rt, float fixedStep) {
   State& s = *s_;
-  // Without focus the game waits: no frame runs, so neither the clock nor the drift counter moves.
-  while (s.input->paused() && !s.input->quitRequested() && fixedStep <= 0) {
-    s.audio.setPaused(true);
-    SDL_Delay(50);
-    s.input->run(rt);
-    s.lastFrame = SDL_GetPerformanceCounter();
-  }
+  auto waiting = [&] { return s.input->paused() && !s.input->quitRequested() && fixedStep <= 0; };
+  if (!waiting()) return false;
+  s.audio.setPaused(true);
+  s.input->run(rt);
+  s.lastFrame = SDL_GetPerformanceCounter();
+  return waiting();
+}
+
+void WindowSession::rest() { SDL_Delay(50); }
+
+float WindowSession::nextStep(Runtime& /*rt*/, float fixedStep) {
+  State& s = *s_;
   s.audio.setPaused(false);
   s.renderer->setViewport(s.window.drawableWidth(), s.window.drawableHeight());
   const std::uint64_t now = SDL_GetPerformanceCounter();

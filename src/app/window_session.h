@@ -32,9 +32,13 @@ class WindowSession {
   bool open(const Options& options, Runtime& rt, LocalAdService& ads, VehiclePackage& vehicles,
             InputTimeline* timeline, std::string& error, bool& noDisplay);
 
+  // While the window lacks focus (and the run takes real-time steps): follows the window's
+  // events with the sound paused and says true, and the caller runs no frame, so the game clock
+  // does not move. Never waits itself; rest() does, between such calls.
+  bool waitForFocus(Runtime& rt, float fixedStep);
+  void rest();
   // The step of the next frame: `fixedStep` when above 0 (screenshots and replays stay exact),
-  // otherwise the real time since the last frame, capped at 0.1 s. While the window lacks focus
-  // it waits here, and the game clock does not move.
+  // otherwise the real time since the last frame, capped at 0.1 s.
   float nextStep(Runtime& rt, float fixedStep);
   // After the frame: show it and follow the window keys.
   void finishFrame(Runtime& rt);

@@ -28,6 +28,10 @@ class SceneScript {
   virtual void drawGui() {}
   virtual void disabled() {}
 
+  // True while this script's end-of-run panel shows (results, final panel): a run on the
+  // autopilot ends a little after.
+  virtual bool runEndShown() const { return false; }
+
   SceneObject object() const { return object_; }
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled);

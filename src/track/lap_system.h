@@ -25,6 +25,7 @@ class lapsystem final : public SceneScript {
   void started() override;
   void tick() override;
   void bodyEntered(Collider other) override;
+  bool runEndShown() const override { return FinishObj.activeSelf(); }
 
   // Writes the total-time label, as the finish does, and nothing else.
   void finished();

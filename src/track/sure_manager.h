@@ -17,6 +17,7 @@ class sureManager final : public SceneScript {
 
   void started() override;
   void tick() override;
+  bool runEndShown() const override { return finalPanel.activeSelf(); }
 
   // Back to the first scene, during the countdown or after it.
   void GoBack();

@@ -1,0 +1,322 @@
+#include "app/drift_game.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+
+#include "app/game.h"
+#include "app/report.h"
+#include "app/script_catalog.h"
+#include "app/window_session.h"
+#include "core/runtime.h"
+#include "platform/adservice/local_ad_service.h"
+#include "platform/physics/physics_world.h"
+#include "vehicle/vehicle_package.h"
+
+namespace drift {
+
+namespace {
+
+bool parseIndex(const std::string& s, int& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+int checkAll(SceneFileSource& source, std::ostream& out, std::ostream& err) {
+  PersistentStore store;
+  int bad = 0;
+  std::vector<CarParams> cars;
+  std::string carError;
+  if (!loadCarCatalog(assetDir(), cars, carError)) {
+    err << "drift: " << carError << "\n";
+    ++bad;
+  }
+  for (int i = 0; i < source.sceneCount(); ++i) {
+    Runtime rt(store);
+    std::string error;
+    if (!source.loadLibrary(rt.materials(), error)) {
+      err << "drift: " << error << "\n";
+      return kExitBadData;
+    }
+    if (!source.build(i, rt, error)) {
+      err << "drift: " << error << "\n";
+      ++bad;
+    } else {
+      rt.discardStaged();
+    }
+  }
+  out << "drift: " << source.sceneCount() - bad << " of " << source.sceneCount()
+      << " scenes load\n";
+  return bad == 0 ? kExitDone : kExitBadData;
+}
+
+// The autopilot's run stops two seconds after its end shows, or at 200 seconds.
+constexpr double kAutopilotLimit = 200, kAfterEnd = 2;
+
+}  // namespace
+
+// What a scene runs with, in the order they must go: the runtime before the services it uses.
+struct Game::World {
+  World(PersistentStore& store, const std::vector<CarParams>& cars)
+      : rt(store), vehicles(rt, physics, cars) {}
+  LocalAdService ads;
+  PhysicsWorld physics;
+  Runtime rt;
+  VehiclePackage vehicles;
+};
+
+Game::Game(const Options& options, std::ostream& out, std::ostream& err)
+    : o_(options), out_(out), err_(err) {}
+
+Game::~Game() {
+  if (record_) std::fclose(record_);
+}
+
+Runtime* Game::runtime() { return world_ ? &world_->rt : nullptr; }
+
+bool Game::fail(int status) {
+  status_ = status;
+  over_ = true;
+  return false;
+}
+
+bool Game::start() {
+  started_ = true;
+  if (!load()) {
+    over_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool Game::load() {
+  const Options& o = o_;
+  if (o.help) {
+    out_ << usageText();
+    return fail(kExitDone);
+  }
+  if (o.version) {
+    out_ << "drift " << DRIFT_VERSION << "\n";
+    return fail(kExitDone);
+  }
+  if (!o.screenshot.empty() && o.headless) {
+    err_ << "drift: --screenshot needs a window; leave out --headless\n";
+    return fail(kExitBadCommandLine);
+  }
+
+  registerGameScripts(registry_);
+  source_ = std::make_unique<SceneFileSource>(assetDir(), registry_);
+  std::string error;
+  if (!source_->loadBuildList(error)) {
+    err_ << "drift: " << error << "\n";
+    return fail(kExitBadData);
+  }
+  if (o.check) return fail(checkAll(*source_, out_, err_));
+
+  // A replay brings its own inputs, time steps, scene and driver.
+  inputFile_ = o.replay.empty() ? o.input : o.replay;
+  if (!inputFile_.empty() && !timeline_.load(inputFile_, registry_, error)) {
+    err_ << "drift: " << error << "\n";
+    return fail(kExitBadData);
+  }
+  sceneArg_ = o.scene;
+  autopilot_ = o.autopilot;
+  if (!o.replay.empty()) {
+    const TimelineEvent* start = timeline_.start();
+    if (!start || timeline_.recordedFrames() == 0) {
+      err_ << "drift: " << o.replay << ": not a recording (no start line or no steps)\n";
+      return fail(kExitBadData);
+    }
+    sceneArg_ = start->scene;
+    autopilot_ = start->autopilot;
+  }
+
+  if (o.headless && !o.frames && !o.seconds && !autopilot_ && o.replay.empty()) {
+    err_ << "drift: --headless needs --frames or --seconds\n";
+    return fail(kExitBadCommandLine);
+  }
+  int sceneIndex = -1;
+  const bool sceneIsIndex = parseIndex(sceneArg_, sceneIndex);
+  if (sceneIsIndex && (sceneIndex < 0 || sceneIndex >= source_->sceneCount())) {
+    err_ << "drift: --scene " << sceneArg_ << ": the build list has scenes 0 to "
+         << source_->sceneCount() - 1 << "\n";
+    return fail(kExitBadCommandLine);
+  }
+
+  if (!loadCarCatalog(assetDir(), cars_, error)) {
+    err_ << "drift: " << error << "\n";
+    return fail(kExitBadData);
+  }
+
+  storeFile_ = std::make_unique<FileStore>(o.store.empty() ? FileStore::defaultPath() : o.store);
+  FileStore::LoadResult loaded = storeFile_->load(store_);
+  if (!loaded.warning.empty()) err_ << "drift: " << loaded.warning << "\n";
+
+  world_ = std::make_unique<World>(store_, cars_);
+  Runtime& rt = world_->rt;
+  world_->vehicles.setAutopilot(autopilot_);
+  rt.setVehicles(&world_->vehicles);
+  rt.setPhysicsStage(&world_->physics);
+  if (!source_->loadLibrary(rt.materials(), error)) {
+    err_ << "drift: " << error << "\n";
+    return fail(kExitBadData);
+  }
+  rt.setAds(&world_->ads);
+  rt.setServiceStage(&world_->ads);
+  rt.setSceneSource(source_.get());
+  if (!inputFile_.empty()) rt.setInputStage(&timeline_);
+  if (!o.headless) {
+    window_ = std::make_unique<WindowSession>();
+    bool noDisplay = false;
+    if (!window_->open(o, rt, world_->ads, world_->vehicles,
+                       inputFile_.empty() ? nullptr : &timeline_, error, noDisplay)) {
+      err_ << "drift: " << error << "\n";
+      if (noDisplay) err_ << "drift: no display here; --headless runs without one\n";
+      return fail(noDisplay ? kExitBadCommandLine : kExitBadData);
+    }
+  }
+  openedMs_ = msSinceStart();
+  if (sceneIsIndex) {
+    if (!rt.loadNow(sceneIndex, error)) {
+      err_ << "drift: " << error << "\n";
+      return fail(kExitBadData);
+    }
+  } else {
+    if (!source_->buildFile(sceneArg_, rt, error)) {
+      err_ << "drift: " << error << "\n";
+      return fail(kExitBadData);
+    }
+    rt.commitStaged(source_->buildIndexOf(sceneArg_));
+  }
+  sceneMs_ = msSinceStart();
+
+  if (!o.record.empty()) {
+    record_ = std::fopen(o.record.c_str(), "w");
+    if (!record_) {
+      err_ << "drift: --record " << o.record << ": cannot be written\n";
+      return fail(kExitBadCommandLine);
+    }
+    TimelineEvent start{};
+    start.kind = TimelineEvent::Kind::Start;
+    start.scene = sceneArg_;
+    start.autopilot = autopilot_;
+    std::fprintf(record_, "%s\n", timelineLine(start).c_str());
+  }
+
+  // How long to run: the frames or seconds asked for; a replay's recorded frames; with the
+  // autopilot, until two seconds after the run ends, or 200 seconds.
+  if (o.frames)
+    frames_ = *o.frames;
+  else if (o.seconds)
+    frames_ = static_cast<long long>(std::ceil(*o.seconds / o.dt - 1e-9));
+  else if (!o.replay.empty())
+    frames_ = timeline_.recordedFrames();
+  else if (!o.screenshot.empty())
+    frames_ = static_cast<long long>(std::ceil(2.0 / o.dt));
+  // A window runs until closed, unless a length or the autopilot's end says otherwise.
+  untilEnd_ = o.headless || autopilot_;
+  // Screenshots and replays take fixed steps, so that what they show is repeatable.
+  fixedSteps_ = o.headless || !o.screenshot.empty();
+  runEnd_ = std::make_unique<RunEnd>(rt);
+  return true;
+}
+
+void Game::rest() {
+  if (window_) window_->rest();
+}
+
+bool Game::step() {
+  waiting_ = false;
+  if (!started_ || over_) return false;
+  if (frames_ >= 0 && frame_ >= frames_) {
+    over_ = true;
+    return false;
+  }
+  Runtime& rt = world_->rt;
+  const long long f = frame_;
+  const float recorded = o_.replay.empty() ? 0.0f : timeline_.stepOf(f);
+  float dt = recorded > 0 ? recorded : o_.dt;
+  if (beforeFrame_ && prepared_ != f) beforeFrame_(f);
+  prepared_ = f;
+  if (window_) {
+    const float fixed = recorded > 0 || fixedSteps_ ? dt : 0.0f;
+    // Without focus no frame runs, so neither the clock nor the drift counter moves.
+    if (window_->waitForFocus(rt, fixed)) return waiting_ = true;
+    dt = window_->nextStep(rt, fixed);
+  }
+  rt.frame(dt);
+  ++frame_;
+  if (window_) {
+    window_->finishFrame(rt);
+    if (window_->quitRequested()) {
+      over_ = true;
+      return false;
+    }
+  }
+  if (!timeline_.error().empty()) {
+    err_ << "drift: " << timeline_.error() << "\n";
+    if (record_) std::fclose(record_);
+    record_ = nullptr;
+    return fail(kExitBadData);
+  }
+  if (record_) writeRecordedFrame(f, dt);
+  std::string saveError;
+  if (!storeFile_->saveIfDirty(store_, &saveError) && !saveReported_) {
+    err_ << "drift: " << saveError << "\n";
+    saveReported_ = true;
+  }
+  if (frames_ < 0 && untilEnd_) {
+    if (runEnd_->ended() && rt.clock().time() >= runEnd_->endedAt() + kAfterEnd - 1e-9) {
+      over_ = true;
+      return false;
+    }
+    if (rt.clock().time() >= kAutopilotLimit - 1e-9) {
+      over_ = true;
+      return false;
+    }
+  }
+  if (frames_ >= 0 && frame_ >= frames_) {
+    over_ = true;
+    return false;
+  }
+  return true;
+}
+
+void Game::writeRecordedFrame(long long f, float dt) {
+  // The player's actions came before the timeline's in the input step.
+  actions_.clear();
+  if (window_)
+    for (const TimelineEvent& e : window_->playerActions()) actions_.push_back(&e);
+  for (const TimelineEvent* e : timeline_.appliedThisFrame()) actions_.push_back(e);
+  frameEvents_.clear();
+  recorder_.frame(f, dt, world_->rt.input(), actions_, frameEvents_);
+  for (const TimelineEvent& e : frameEvents_)
+    std::fprintf(record_, "%s\n", timelineLine(e).c_str());
+}
+
+int Game::finish() {
+  if (finished_) return status_;
+  finished_ = true;
+  // A start that failed, or bad data met on the way: the status is set and nothing follows.
+  if (!started_ || !world_ || status_ != kExitDone || !runEnd_) return status_;
+  if (record_ && std::fclose(record_) != 0)
+    err_ << "drift: --record " << o_.record << ": write failed\n";
+  record_ = nullptr;
+  std::string error;
+  if (window_ && !o_.screenshot.empty() && !window_->screenshot(o_.screenshot, error)) {
+    err_ << "drift: --screenshot " << o_.screenshot << ": " << error << "\n";
+    return status_ = kExitBadCommandLine;
+  }
+  if (window_ && std::getenv("DRIFT_TIMING")) {
+    // Where start-up goes: each figure is milliseconds since the program started.
+    const WindowSession::Timings t = window_->timings();
+    err_ << "drift: window and GL context " << t.window << ", renderer ready " << t.renderer
+         << ", scene loaded " << sceneMs_ << " (from " << openedMs_ << ")\n";
+    err_ << "drift: first frame shown " << t.firstFrame << " ms after start\n";
+  }
+  if (o_.reportJson) out_ << buildReport(world_->rt, &world_->ads) << "\n";
+  return status_;
+}
+
+}  // namespace drift
