@@ -12,9 +12,10 @@
 #include "core/collider_shape.h"
 #include "core/rigid_body.h"
 #include "core/runtime.h"
+#include "platform/physics/bullet_vehicle_body.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/vehicle_stepper.h"
 #include "support/scene_builder.h"
-#include "vehicle/bullet_vehicle_body.h"
 #include "vehicle/car.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/vehicle_package.h"
@@ -74,7 +75,8 @@ class VehicleWorld : public ::testing::Test {
   PersistentStore store;
   PhysicsWorld physics;
   Runtime rt{store};
-  VehiclePackage vehicles{rt, physics, cars};
+  VehiclePackage vehicles{rt, cars};
+  VehicleStepper stepper{physics, vehicles};
   test::SceneBuilder b{rt};
   std::vector<Crash> crashes;
 };

@@ -15,6 +15,7 @@
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/vehicle_stepper.h"
 #include "platform/scenefile/car_data.h"
 #include "platform/scenefile/input_timeline.h"
 #include "platform/scenefile/scene_file_source.h"
@@ -185,7 +186,8 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err,
   LocalAdService ads;
   PhysicsWorld physics;
   Runtime rt(store);
-  VehiclePackage vehicles(rt, physics, cars);
+  VehiclePackage vehicles(rt, cars);
+  VehicleStepper stepper(physics, vehicles);
   vehicles.setAutopilot(autopilot);
   rt.setVehicles(&vehicles);
   rt.setPhysicsStage(&physics);

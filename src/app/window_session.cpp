@@ -11,7 +11,7 @@
 #include "platform/render/program_cache.h"
 #include "platform/render/renderer.h"
 #include "platform/scenefile/input_timeline.h"
-#include "platform/window/platform_audio.h"
+#include "platform/audio/platform_audio.h"
 #include "platform/window/platform_input.h"
 #include "platform/window/window.h"
 #include "vehicle/vehicle_package.h"
