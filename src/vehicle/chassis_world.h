@@ -1,6 +1,6 @@
 #pragma once
 // The world the vehicle package drives its cars' bodies in. The physics platform implements it
-// (platform/physics/vehicle_stepper.h); the package needs no more of the physics than this.
+// (its vehicle stepper); the package needs no more of the physics than this.
 #include "core/math.h"
 #include "core/scene_object.h"
 #include "vehicle/vehicle_body.h"

@@ -2,7 +2,7 @@
 // The vehicle package: every car of the scene stepped inside the physics step, the player's car
 // registry, its drift flag and its collision reports, and the autopilot.
 //
-// The physics platform calls it in each step (platform/physics/vehicle_stepper.h): preStep runs
+// The physics platform calls it in each step (through its vehicle stepper): preStep runs
 // every shown car's controller with its controls (the player's from the input or the autopilot,
 // the others parked); postStep renews their slip and drift flags; then the contact report
 // raises playerCollision once for a solid collision of the player's car with something that is
