@@ -32,7 +32,7 @@ void BM_BareWorld(benchmark::State& state) {
     test::LoadedScene scene(static_cast<int>(state.range(0)), /*autopilot=*/false);
     for (const auto& s : scene.runtime.scripts()) s->setEnabled(false);
     scene.runtime.setVehicles(nullptr);
-    scene.physics.removeStepListener(&scene.vehicles);
+    scene.physics.removeStepListener(&scene.stepper);
     state.ResumeTiming();
     for (int f = 0; f < 6000; ++f) scene.runtime.frame(kDt);
     simulated += scene.runtime.clock().time();

@@ -17,6 +17,7 @@
 #include "core/rigid_body.h"
 #include "core/runtime.h"
 #include "core/track.h"
+#include "core/track_geometry.h"
 #include "platform/physics/physics_world.h"
 #include "support/allocation_counter.h"
 #include "support/scene_builder.h"
@@ -734,20 +735,22 @@ TEST_F(PhysicsTest, ATrackFillsItsCentreLineAndItsBarriersStopABodyThrownAtThem)
   rt.frame(kDt);
 
   // World space: each control point, placed by the track's transform, is on the line.
-  ASSERT_GE(track.centerLine.size(), 50u);
+  // The line the barriers were built along.
+  const std::vector<Vec3> centerLine = trackGeometry(track, trackObject).center;
+  ASSERT_GE(centerLine.size(), 50u);
   for (const Vec3& p : track.controlPoints) {
     const Vec3 world = trackObject.position() + trackObject.rotation() * p;
-    EXPECT_LT(distanceToLine(track.centerLine, world), track.sampleSpacing);
+    EXPECT_LT(distanceToLine(centerLine, world), track.sampleSpacing);
   }
-  for (std::size_t i = 0; i < track.centerLine.size(); ++i) {
-    const Vec3 step = track.centerLine[(i + 1) % track.centerLine.size()] - track.centerLine[i];
+  for (std::size_t i = 0; i < centerLine.size(); ++i) {
+    const Vec3 step = centerLine[(i + 1) % centerLine.size()] - centerLine[i];
     EXPECT_NEAR(length(step), track.sampleSpacing, 0.2f * track.sampleSpacing);
   }
 
   // Thrown from the middle of a straight, square at the right-hand barrier.
-  const std::size_t k = track.centerLine.size() / 8;
-  const Vec3 at = track.centerLine[k];
-  const Vec3 along = normalized(track.centerLine[k + 1] - track.centerLine[k - 1]);
+  const std::size_t k = centerLine.size() / 8;
+  const Vec3 at = centerLine[k];
+  const Vec3 along = normalized(centerLine[k + 1] - centerLine[k - 1]);
   const Vec3 right{along.z, 0, -along.x};
   ball.setPosition({at.x, at.y + 0.5f, at.z});
   rt.frame(kDt);
@@ -756,7 +759,7 @@ TEST_F(PhysicsTest, ATrackFillsItsCentreLineAndItsBarriersStopABodyThrownAtThem)
   physics.removeStepListener(&begins);
 
   EXPECT_NEAR(ball.position().y, at.y + 0.5f, 0.05f);  // on the ground plane
-  EXPECT_LT(distanceToLine(track.centerLine, ball.position()), track.roadWidth / 2);
+  EXPECT_LT(distanceToLine(centerLine, ball.position()), track.roadWidth / 2);
   bool hitWall = false;
   for (const ContactBegin& c : begins.begins)
     if (c.impactSpeed > 15 && (c.a == trackObject || c.b == trackObject)) hitWall = true;
@@ -842,7 +845,9 @@ TEST_F(PhysicsTest, RaysOnATrackHitWhatTheWorldsOwnRayTestHits) {
   mesh.triangles = {0, 2, 1, 0, 3, 2};
   b.commit(3);
   frames(1);
-  ASSERT_FALSE(track.centerLine.empty());
+  // The line the barriers were built along.
+  const std::vector<Vec3> centerLine = trackGeometry(track, trackObject).center;
+  ASSERT_FALSE(centerLine.empty());
 
   struct Closest final : btCollisionWorld::ClosestRayResultCallback {
     Closest(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
@@ -852,10 +857,10 @@ TEST_F(PhysicsTest, RaysOnATrackHitWhatTheWorldsOwnRayTestHits) {
     }
   };
   int hits = 0, walls = 0, total = 0, onRamp = 0;
-  const std::size_t n = track.centerLine.size();
+  const std::size_t n = centerLine.size();
   auto compare = [&](std::size_t i) {
-    const Vec3 at = track.centerLine[i];
-    const Vec3 along = normalized(track.centerLine[(i + 1) % n] - at);
+    const Vec3 at = centerLine[i];
+    const Vec3 along = normalized(centerLine[(i + 1) % n] - at);
     const Vec3 right{along.z, 0, -along.x};
     // Across the road and past both walls, some rays leaning toward the nearer wall.
     for (float across = -9; across <= 9; across += 0.37f) {
@@ -883,7 +888,7 @@ TEST_F(PhysicsTest, RaysOnATrackHitWhatTheWorldsOwnRayTestHits) {
   };
   for (std::size_t i = 0; i < n; i += 2) compare(i);
   const int rampBefore = onRamp;
-  const Vec3 elsewhere = track.centerLine[n / 3];
+  const Vec3 elsewhere = centerLine[n / 3];
   ramp.setPosition({elsewhere.x, elsewhere.y + 0.6f, elsewhere.z});
   frames(1);
   for (std::size_t i = n / 3 - 4; i < n / 3 + 4; ++i) compare(i);

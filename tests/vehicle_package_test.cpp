@@ -12,9 +12,11 @@
 #include "core/collider_shape.h"
 #include "core/rigid_body.h"
 #include "core/runtime.h"
+#include "core/track.h"
+#include "platform/physics/bullet_vehicle_body.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/vehicle_stepper.h"
 #include "support/scene_builder.h"
-#include "vehicle/bullet_vehicle_body.h"
 #include "vehicle/car.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/vehicle_package.h"
@@ -74,7 +76,8 @@ class VehicleWorld : public ::testing::Test {
   PersistentStore store;
   PhysicsWorld physics;
   Runtime rt{store};
-  VehiclePackage vehicles{rt, physics, cars};
+  VehiclePackage vehicles{rt, cars};
+  VehicleStepper stepper{physics, vehicles};
   test::SceneBuilder b{rt};
   std::vector<Crash> crashes;
 };
@@ -255,6 +258,94 @@ TEST_F(VehicleWorld, TheCarChosenInTheGarageIsThePlayersCarOnTheTrack) {
   EXPECT_EQ(o.get<RigidBody>()->mass, cars[7].body.mass);
   EXPECT_EQ(o.get<ColliderShape>()->size, cars[7].body.colliderSize);
   CarLineup::chosenCarIndex = -1;
+}
+
+}  // namespace
+}  // namespace drift
+
+namespace drift {
+namespace {
+
+// The renderer and the sound see cars only through their snapshots: these must list the cars
+// in scene order while they exist, and hold what the last step left in the controller and
+// the object.
+TEST_F(VehicleWorld, SnapshotsListTheCarsAndHoldWhatEachStepLeft) {
+  ground();
+  SceneObject parked = car("Parked", {-5, 0.5f, 0}, 0, false);
+  SceneObject o = car("Car", {0, 0.5f, 0}, 30, true);
+  b.commit(3);
+  ASSERT_EQ(vehicles.carSnapshots().size(), 2u);
+  EXPECT_EQ(vehicles.carSnapshots()[0]->object, parked);
+  EXPECT_FALSE(vehicles.carSnapshots()[0]->player);
+  const CarSnapshot& s = *vehicles.carSnapshots()[1];
+  EXPECT_TRUE(s.player);
+
+  const Car& c = *o.get<Car>();
+  const CarController& cc = *c.controller();
+  struct Moment {
+    const char* name;
+    Vec3 velocity;  // thrown at the start
+    int frames;
+  };
+  const Moment moments[] = {{"settled", {0, 0, 0}, 30}, {"sliding", {12, 0, 12}, 2}};
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.name);
+    physics.setLinearVelocity(o, m.velocity);
+    frames(m.frames);
+    EXPECT_EQ(s.position, o.position());
+    EXPECT_EQ(s.rotation, o.rotation());
+    EXPECT_EQ(s.rpm, cc.rpm());
+    EXPECT_EQ(s.gear, cc.gear());
+    EXPECT_EQ(s.resolvedIndex, c.resolvedIndex());
+    EXPECT_EQ(s.restLength, cc.params().wheels.restLength);
+    for (int i = 0; i < CarController::kWheels; ++i) {
+      const WheelState& w = cc.wheel(i);
+      const WheelSnapshot& ws = s.wheels[static_cast<std::size_t>(i)];
+      EXPECT_EQ(ws.hardpoint, cc.hardpoint(i)) << "wheel " << i;
+      EXPECT_EQ(ws.contact, w.contact) << "wheel " << i;
+      EXPECT_EQ(ws.point, w.point) << "wheel " << i;
+      EXPECT_EQ(ws.combinedSlip, w.combinedSlip) << "wheel " << i;
+      EXPECT_EQ(ws.slidingSpeed, w.slidingSpeed) << "wheel " << i;
+      EXPECT_EQ(ws.suspensionLength, w.suspensionLength) << "wheel " << i;
+      EXPECT_EQ(ws.spinAngle, w.spinAngle) << "wheel " << i;
+      const Vec3 centre =
+          o.position() + o.rotation() * (cc.hardpoint(i) - Vec3{0, w.suspensionLength, 0});
+      EXPECT_LT(length(ws.position - centre), 1e-4f) << "wheel " << i;
+    }
+  }
+  EXPECT_TRUE(s.wheels[CarSnapshot::kRearLeft].contact);
+
+  parked.destroy();
+  frames(1);
+  ASSERT_EQ(vehicles.carSnapshots().size(), 1u);
+  EXPECT_EQ(vehicles.carSnapshots()[0]->object, o);
+}
+
+// Without a track, the autopilot drives a curve through the lap's markers: the objects with
+// their tag, whatever they are named.
+TEST_F(VehicleWorld, WithoutATrackTheAutopilotsPathComesFromTheTaggedMarkers) {
+  struct Row {
+    const char* tag;
+    bool path;
+  } rows[] = {{kLapMarkerTag, true}, {"Untagged", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tag);
+    ground();
+    const Vec3 at[] = {{0, 0, 30}, {30, 0, 60}, {60, 0, 30}, {30, 0, 0}};
+    for (const Vec3& p : at) {
+      SceneGraph::ObjectDesc d;
+      d.name = "Point1";
+      d.tag = row.tag;
+      d.position = p;
+      rt.stageObject(d);
+    }
+    car("Car", {0, 0.5f, 30}, 0, true);
+    vehicles.setAutopilot(true);
+    b.commit(3);
+    frames(1);
+    EXPECT_EQ(vehicles.autopilotState().hasPath(), row.path);
+    vehicles.setAutopilot(false);
+  }
 }
 
 }  // namespace

@@ -23,9 +23,10 @@
 #include "core/runtime.h"
 #include "core/script_registry.h"
 #include "core/ui.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/platform_audio.h"
 #include "platform/physics/physics_world.h"
-#include "platform/window/mixer.h"
-#include "platform/window/platform_audio.h"
+#include "platform/physics/vehicle_stepper.h"
 #include "platform/window/platform_input.h"
 #include "platform/window/window.h"
 #include "support/allocation_counter.h"
@@ -1134,7 +1135,8 @@ class CarSound : public Screen {
 
   std::vector<CarParams> cars;
   PhysicsWorld physics;
-  VehiclePackage vehicles{rt, physics, cars};
+  VehiclePackage vehicles{rt, cars};
+  VehicleStepper stepper{physics, vehicles};
   PlatformAudio audio;
   SceneObject car;
 };

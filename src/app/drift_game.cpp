@@ -12,6 +12,7 @@
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/vehicle_stepper.h"
 #include "vehicle/vehicle_package.h"
 
 namespace drift {
@@ -59,11 +60,12 @@ constexpr double kAutopilotLimit = 200, kAfterEnd = 2;
 // What a scene runs with, in the order they must go: the runtime before the services it uses.
 struct Game::World {
   World(PersistentStore& store, const std::vector<CarParams>& cars)
-      : rt(store), vehicles(rt, physics, cars) {}
+      : rt(store), vehicles(rt, cars), stepper(physics, vehicles) {}
   LocalAdService ads;
   PhysicsWorld physics;
   Runtime rt;
   VehiclePackage vehicles;
+  VehicleStepper stepper;
 };
 
 Game::Game(const Options& options, std::ostream& out, std::ostream& err)

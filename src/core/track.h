@@ -19,10 +19,11 @@ class Track final : public Component {
   float barrierThickness = 0.6f;
   float sampleSpacing = 2;  // metres between centre-line samples
   float groundSize = 600;   // side of the square ground under it all
-
-  // The centre line sampled about `sampleSpacing` apart (closed; the last does not repeat the
-  // first), in world space once the platform has built it.
-  std::vector<Vec3> centerLine;
+  // Its centre line in world space: trackGeometry (core/track_geometry.h).
 };
+
+// The tag of a lap's markers, the start and its checkpoints; in scene order they are the order
+// in which they light up.
+inline constexpr const char* kLapMarkerTag = "points";
 
 }  // namespace drift

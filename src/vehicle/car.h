@@ -7,6 +7,7 @@
 
 #include "core/scene_script.h"
 #include "core/script_registry.h"
+#include "core/vehicle_snapshot.h"
 #include "core/vehicle_system.h"
 #include "vehicle/car_controller.h"
 
@@ -36,10 +37,16 @@ class Car final : public SceneScript, public Vehicle {
   std::int32_t resolvedIndex() const { return resolved_; }
   void forgetPackage() { package_ = nullptr; }
 
+  // What the renderer and the sound see of it, as of the last takeSnapshot().
+  const CarSnapshot& snapshot() const { return snapshot_; }
+  // Copies the controller's state and the object's pose into the snapshot.
+  void takeSnapshot();
+
  private:
   VehiclePackage* package_ = nullptr;
   std::optional<CarController> controller_;
   std::int32_t resolved_ = 0;
+  CarSnapshot snapshot_;
 };
 
 }  // namespace drift

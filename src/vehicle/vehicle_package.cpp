@@ -3,29 +3,39 @@
 #include <algorithm>
 #include <cmath>
 
-#include <btBulletDynamicsCommon.h>
 #include "core/car_lineup.h"
 #include "core/spline.h"
 #include "core/track.h"
-
-#include "vehicle/bullet_vehicle_body.h"
+#include "core/track_geometry.h"
 #include "vehicle/car.h"
 
 namespace drift {
 
-namespace {}
+namespace {
+// The packages alive, for cars to find the one their runtime uses: rarely more than one.
+std::vector<VehiclePackage*>& livePackages() {
+  static std::vector<VehiclePackage*> live;
+  return live;
+}
+}  // namespace
 
-VehiclePackage::VehiclePackage(Runtime& runtime, PhysicsWorld& physics,
-                               const std::vector<CarParams>& catalog)
-    : runtime_(runtime), physics_(physics), catalog_(catalog) {
+VehiclePackage::VehiclePackage(Runtime& runtime, const std::vector<CarParams>& catalog)
+    : runtime_(runtime), catalog_(catalog) {
   cars_.reserve(32);
-  physics_.addStepListener(this);
+  snapshots_.reserve(32);
+  livePackages().push_back(this);
 }
 
 VehiclePackage::~VehiclePackage() {
-  physics_.removeStepListener(this);
+  std::erase(livePackages(), this);
   // Cars still in a scene must not call back into a package that is gone.
   for (Car* c : cars_) c->forgetPackage();
+}
+
+VehiclePackage* VehiclePackage::serving(const VehicleSystem* system) {
+  for (VehiclePackage* p : livePackages())
+    if (p == system) return p;
+  return nullptr;
 }
 
 Vehicle* VehiclePackage::playerVehicle() {
@@ -47,7 +57,9 @@ const CarParams& VehiclePackage::params(std::int32_t index) const {
 
 void VehiclePackage::add(Car& car) {
   cars_.push_back(&car);
-  physics_.markVehicle(car.object());
+  snapshots_.push_back(&car.snapshot());
+  car.takeSnapshot();
+  if (world_) world_->markVehicle(car.object());
   // Registering replaces the current player.
   if (car.isPlayer) player_ = &car;
   pathReady_ = false;
@@ -55,30 +67,36 @@ void VehiclePackage::add(Car& car) {
 
 void VehiclePackage::remove(Car& car) {
   std::erase(cars_, &car);
+  std::erase(snapshots_, &car.snapshot());
   if (player_ == &car) player_ = nullptr;
 }
 
 void VehiclePackage::worldBuilt() {
-  for (Car* c : cars_) physics_.markVehicle(c->object());
+  if (world_)
+    for (Car* c : cars_) world_->markVehicle(c->object());
   pathReady_ = false;
 }
 
 void VehiclePackage::preparePath() {
   pathReady_ = true;
   std::vector<Vec3> path;
-  for (std::uint32_t i : runtime_.graph().order()) {
-    if (auto* track = runtime_.graph().handle(i).get<Track>();
-        track && track->centerLine.size() >= 3) {
-      path = track->centerLine;
-      break;
+  const SceneGraph& graph = runtime_.graph();
+  for (std::uint32_t i : graph.order()) {
+    const SceneObject o = graph.handle(i);
+    if (const auto* track = o.get<Track>()) {
+      std::vector<Vec3> center = trackGeometry(*track, o).center;
+      if (center.size() >= 3) {
+        path = std::move(center);
+        break;
+      }
     }
   }
   if (path.empty()) {
-    // No road: a curve through the markers, in the order they light up.
+    // No road: a curve through the lap's markers, in the order they light up.
     std::vector<Vec3> markers;
-    for (const char* name : {"startpoint", "Point1", "Point2", "Point3", "Point4", "Point5",
-                             "Point6", "Point7", "Point8", "Point9", "Point10"}) {
-      if (SceneObject o = runtime_.graph().find(name)) markers.push_back(o.position());
+    for (std::uint32_t i : graph.order()) {
+      const SceneObject o = graph.handle(i);
+      if (o.tag() == kLapMarkerTag) markers.push_back(o.position());
     }
     path = sampleClosedSpline(markers, 1.5f);
   }
@@ -86,6 +104,7 @@ void VehiclePackage::preparePath() {
 }
 
 void VehiclePackage::preStep(float h) {
+  if (!world_) return;
   if (autopilotOn_ && !pathReady_) preparePath();
   for (std::size_t i = 0, n = cars_.size(); i < n; ++i) {
     Car& car = *cars_[i];
@@ -93,55 +112,53 @@ void VehiclePackage::preStep(float h) {
     SceneObject o = car.object();
     // A hidden car is out of the world and keeps its last flag.
     if (!controller || !o.activeInHierarchy()) continue;
-    btRigidBody* body = physics_.bodyOf(o);
-    if (!body) continue;
-    BulletVehicleBody chassis(*body, physics_);
+    VehicleBody* chassis = world_->chassis(o);
+    if (!chassis) continue;
     DriveControls controls;
     if (&car == player_) {
       if (autopilotOn_) {
         AutopilotCar state;
-        state.position = chassis.position();
-        state.forward = chassis.rotation() * Vec3{0, 0, 1};
-        state.up = chassis.rotation() * Vec3{0, 1, 0};
-        state.velocity = chassis.linearVelocity();
+        state.position = chassis->position();
+        state.forward = chassis->rotation() * Vec3{0, 0, 1};
+        state.up = chassis->rotation() * Vec3{0, 1, 0};
+        state.velocity = chassis->linearVelocity();
         state.wheelbase = controller->params().chassis.wheelbase;
         state.inputLock = controller->steering().inputLock(length(state.velocity)) * kDegToRad;
         controls = autopilot_.update(state, h);
         if (autopilot_.wantsReset()) {
-          placeOnPath(*body, *controller);
+          placeOnPath(o, *controller);
           continue;
         }
       } else {
         controls = runtime_.input().drive;
       }
     }
-    controller->step(chassis, controls, h);
+    controller->step(*chassis, controls, h);
   }
 }
 
-void VehiclePackage::placeOnPath(btRigidBody& body, CarController& controller) {
+void VehiclePackage::placeOnPath(SceneObject car, CarController& controller) {
   Vec3 at, forward{0, 0, 1};
   autopilot_.resetPose(at, forward);
   const float height = controller.params().chassis.comHeight + 0.05f;
   const float yaw = std::atan2(forward.x, forward.z);
-  const btTransform t(btQuaternion(btVector3(0, 1, 0), yaw), btVector3(at.x, at.y + height, at.z));
-  body.setWorldTransform(t);
-  body.setInterpolationWorldTransform(t);
-  body.setLinearVelocity(btVector3(0, 0, 0));
-  body.setAngularVelocity(btVector3(0, 0, 0));
-  body.clearForces();
+  world_->placeAtRest(car, {at.x, at.y + height, at.z}, yaw);
   controller.reset();
   autopilot_.resetDone();
 }
 
-void VehiclePackage::postStep(float) {
+void VehiclePackage::postStep() {
+  if (!world_) return;
   for (std::size_t i = 0, n = cars_.size(); i < n; ++i) {
     Car& car = *cars_[i];
     CarController* controller = car.controller();
     if (!controller || !car.object().activeInHierarchy()) continue;
-    if (btRigidBody* body = physics_.bodyOf(car.object()))
-      controller->postStep(BulletVehicleBody(*body, physics_));
+    if (const VehicleBody* chassis = world_->chassis(car.object())) controller->postStep(*chassis);
   }
+}
+
+void VehiclePackage::stepEnded() {
+  for (Car* car : cars_) car->takeSnapshot();
 }
 
 void VehiclePackage::collisionBegan(const ContactBegin& c) {

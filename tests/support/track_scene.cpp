@@ -15,7 +15,10 @@ ScriptRegistry& registered(ScriptRegistry& r) {
 }  // namespace
 
 LoadedScene::LoadedScene(int buildIndex, bool autopilot)
-    : source(assetDir(), registered(registry)), runtime(store), vehicles(runtime, physics, cars) {
+    : source(assetDir(), registered(registry)),
+      runtime(store),
+      vehicles(runtime, cars),
+      stepper(physics, vehicles) {
   std::string error;
   if (!source.loadBuildList(error) || !source.loadLibrary(runtime.materials(), error) ||
       !loadCarCatalog(assetDir(), cars, error))

@@ -7,6 +7,7 @@
 #include "core/runtime.h"
 #include "core/script_registry.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/vehicle_stepper.h"
 #include "platform/scenefile/scene_file_source.h"
 #include "vehicle/car_params.h"
 #include "vehicle/vehicle_package.h"
@@ -21,6 +22,7 @@ struct LoadedScene {
   PhysicsWorld physics;
   Runtime runtime;
   VehiclePackage vehicles;
+  VehicleStepper stepper;
   explicit LoadedScene(int buildIndex, bool autopilot = false);
 
   // Frames until `object` shows (or the time runs out); true when it showed.

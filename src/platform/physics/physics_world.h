@@ -16,6 +16,7 @@
 //                   object's orientation
 //   e. report       the begins of this step, in the order Bullet found them: a contact with a
 //                   trigger calls bodyEntered on both objects, a solid one goes to the listeners
+//   f. end          the listeners' stepEnded
 //
 // A new scene (Runtime::sceneSerial changes) gets a fresh Bullet world built from scratch, with
 // objects added in scene order, so that the same scene and inputs give the same transforms bit
@@ -26,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/contact_begin.h"
 #include "core/frame_stage.h"
 #include "core/math.h"
 #include "core/scene_object.h"
@@ -49,23 +51,13 @@ inline constexpr int kDynamic = 1 << 2;  // dynamic and kinematic bodies
 inline constexpr int kTrigger = 1 << 3;  // trigger volumes
 }  // namespace collision_group
 
-// A contact that began in the last step, between two solid objects.
-struct ContactBegin {
-  SceneObject a, b;
-  bool aTrigger = false, bTrigger = false;  // always false here: triggers go to bodyEntered
-  float impactSpeed = 0;  // the largest pre-solve normal closing speed over the points
-  Vec3 point;             // the first contact point, on b's surface
-  Vec3 normal;            // at that point, from b toward a
-  int points = 0;
-};
-
 struct RayHit {
   Vec3 point, normal;
   float fraction = 1;  // along from -> to
   SceneObject object;
 };
 
-// The vehicle package's hooks into each step.
+// The vehicles' hooks into each step (platform/physics/vehicle_stepper.h).
 class StepListener {
  public:
   virtual ~StepListener() = default;
@@ -75,6 +67,8 @@ class StepListener {
   virtual void postStep(float h) = 0;
   // After the step, in the report, for each solid contact begin between live objects.
   virtual void collisionBegan(const ContactBegin&) {}
+  // After the report: the step's results are in the objects' transforms.
+  virtual void stepEnded() {}
   // A new world was built for a new scene; bodies exist but join the world at the first step.
   virtual void worldBuilt() {}
 };

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/physics/bullet_convert.h"
+
 namespace drift {
 
 namespace {
-
-btVector3 bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
 
 // A mesh and the bounds of its vertices, handed to the shape so that it need not search its
 // triangles six times for them (the same values it would find).
@@ -48,9 +48,9 @@ TrackPart barrier(const std::vector<Vec3>& edge, const std::vector<Vec3>& outwar
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
     const btVector3 down(0, -kBarrierFootDepth, 0), up(0, height, 0);
-    const btVector3 e0 = bt(edge[i]), e1 = bt(edge[j]);
-    const btVector3 o0 = e0 + bt(outward[i] * (sign * thickness));
-    const btVector3 o1 = e1 + bt(outward[j] * (sign * thickness));
+    const btVector3 e0 = toBt(edge[i]), e1 = toBt(edge[j]);
+    const btVector3 o0 = e0 + toBt(outward[i] * (sign * thickness));
+    const btVector3 o1 = e1 + toBt(outward[j] * (sign * thickness));
     mesh.quad(e0 + down, e1 + down, e1 + up, e0 + up);  // inner face
     mesh.quad(e0 + up, e1 + up, o1 + up, o0 + up);      // top
     mesh.quad(o0 + up, o1 + up, o1 + down, o0 + down);  // outer face
@@ -63,7 +63,7 @@ TrackPart road(const std::vector<Vec3>& left, const std::vector<Vec3>& right) {
   const std::size_t n = left.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
-    mesh.quad(bt(left[i]), bt(left[j]), bt(right[j]), bt(right[i]));
+    mesh.quad(toBt(left[i]), toBt(left[j]), toBt(right[j]), toBt(right[i]));
   }
   return mesh.part(kGroundFriction);
 }

@@ -12,6 +12,7 @@
 #include "core/runtime.h"
 #include "core/text_label.h"
 #include "core/ui.h"
+#include "core/vehicle_system.h"
 #include "platform/adservice/local_ad_service.h"
 #include "platform/render/font.h"
 #include "platform/render/gl_util.h"
@@ -24,7 +25,6 @@
 #include "platform/render/tire_effects.h"
 #include "platform/render/ui_batch.h"
 #include "platform/render/view.h"
-#include "vehicle/car.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -113,7 +113,7 @@ struct Renderer::State {
   SceneContent content;
   MapBake map;
   bool mapTried = false;  // since the scene was built
-  std::vector<const Car*> cars, carsNow;
+  std::vector<const CarSnapshot*> cars, carsNow;
   std::uint64_t builtSerial = 0;
   const Runtime* builtFor = nullptr;  // serials count per runtime
   bool built = false;
@@ -128,7 +128,7 @@ struct Renderer::State {
   TireEffects effects;
 
   const LocalAdService* ads = nullptr;
-  const VehiclePackage* vehicles = nullptr;
+  const VehicleSystem* vehicles = nullptr;
   std::optional<Rect> adClose;
   Renderer::Stats stats;
 
@@ -200,7 +200,7 @@ bool Renderer::anisotropic() const { return s_->aniso; }
 int Renderer::width() const { return s_->width; }
 int Renderer::height() const { return s_->height; }
 void Renderer::setAds(const LocalAdService* ads) { s_->ads = ads; }
-void Renderer::setVehicles(const VehiclePackage* vehicles) { s_->vehicles = vehicles; }
+void Renderer::setVehicles(const VehicleSystem* vehicles) { s_->vehicles = vehicles; }
 void Renderer::toggleFrameTimeOverlay() { s_->overlay = !s_->overlay; }
 void Renderer::setProgramCache(std::string folder) {
   s_->programs = ProgramCache(std::move(folder));
@@ -486,12 +486,11 @@ void Renderer::State::upload() {
 void Renderer::State::feedEffects(float dt) {
   for (const CarPiece& cp : content.cars) {
     if (cp.slot < 0) continue;
-    const Car* car = cp.object.activeInHierarchy() ? cp.object.get<Car>() : nullptr;
-    const CarController* c = car ? car->controller() : nullptr;
-    for (int i = 0; i < CarController::kWheels; ++i) {
+    const CarSnapshot* c = cp.object.activeInHierarchy() ? cp.car : nullptr;
+    for (int i = 0; i < CarSnapshot::kWheels; ++i) {
       TireEffects::Sample s;
       if (c) {
-        const WheelState& w = c->wheel(i);
+        const WheelSnapshot& w = c->wheels[static_cast<std::size_t>(i)];
         s.contact = w.contact;
         s.point = w.point;
         s.normal = w.normal;
@@ -650,8 +649,7 @@ void Renderer::State::drawPieces(const Mat4& viewProj, bool translucent, bool mo
 void Renderer::State::drawCars(bool shadow) {
   for (const CarPiece& cp : content.cars) {
     if (!cp.object.activeInHierarchy()) continue;
-    const Car* car = cp.object.get<Car>();
-    const CarController* c = car ? car->controller() : nullptr;
+    const CarSnapshot* c = cp.car;
     if (!c) continue;
     const Mat4 body = trs(cp.object.position(), cp.object.rotation(), {1, 1, 1});
     auto paint = [&](const Material* m, Color fallback, float shine) {
@@ -677,11 +675,9 @@ void Renderer::State::drawCars(bool shadow) {
     drawRange(cp.paint);
     trim(0.8f);
     drawRange(cp.trim);
-    for (int i = 0; i < CarController::kWheels; ++i) {
-      const WheelState& w = c->wheel(i);
-      const float suspension =
-          w.suspensionLength > 0 ? w.suspensionLength : c->params().wheels.restLength;
-      const Vec3 centre = c->hardpoint(i) - Vec3{0, suspension, 0};
+    for (const WheelSnapshot& w : c->wheels) {
+      const float suspension = w.suspensionLength > 0 ? w.suspensionLength : c->restLength;
+      const Vec3 centre = w.hardpoint - Vec3{0, suspension, 0};
       // Steer about the car's up axis, then roll about the axle.
       const Quat turn = Quat::axisAngle({0, 1, 0}, degrees(w.steerAngle)) *
                         Quat::axisAngle({1, 0, 0}, degrees(w.spinAngle));

@@ -27,7 +27,7 @@
 namespace drift {
 
 class LocalAdService;
-class VehiclePackage;
+class VehicleSystem;
 class Runtime;
 
 class Renderer final : public FrameStage {
@@ -68,10 +68,10 @@ class Renderer final : public FrameStage {
   int width() const;
   int height() const;
 
-  // Optional: the ads to draw, and the vehicle package whose cars (with their wheel states)
-  // to draw. Without a package, the scene's Car scripts are found by walking the scene.
+  // Optional: the ads to draw, and the vehicles whose cars (their snapshots) to draw. Without
+  // them, the runtime's vehicles are drawn.
   void setAds(const LocalAdService* ads);
-  void setVehicles(const VehiclePackage* vehicles);
+  void setVehicles(const VehicleSystem* vehicles);
 
   void toggleFrameTimeOverlay();
   bool frameTimeOverlay() const;

@@ -7,9 +7,8 @@
 #include "core/collider_shape.h"
 #include "core/track.h"
 #include "core/track_geometry.h"
+#include "core/vehicle_system.h"
 #include "platform/render/tire_effects.h"
-#include "vehicle/car.h"
-#include "vehicle/vehicle_package.h"
 
 namespace drift::gfx {
 
@@ -295,20 +294,19 @@ void buildShape(Runtime& rt, SceneObject o, const ColliderShape& c, SceneContent
 // A low-poly car in its body frame (origin at the centre of mass, +z forward, +x right), sized
 // from its look and chassis data: painted panels, trim (glass, lights, bumpers), and one wheel
 // (tire and rim) that every wheel is drawn with.
-void buildCar(Runtime& rt, const Car& car, int slot, SceneContent& out) {
-  const CarController& controller = *car.controller();
-  const CarParams& p = controller.params();
+void buildCar(Runtime& rt, const CarSnapshot& car, int slot, SceneContent& out) {
   MeshBuilder& m = out.mesh;
-  const float L = p.look.length, W = p.look.width, H = p.look.height;
-  const float ground = -p.chassis.comHeight, r = p.wheels.radius;
+  const float L = car.length, W = car.width, H = car.height;
+  const float ground = -car.comHeight, r = car.wheelRadius;
   const float bottom = ground + std::fmax(0.12f, r * 0.45f);
   const float belt = ground + H * 0.60f, roof = ground + H;
   const Color white{1, 1, 1, 1};
 
   CarPiece piece;
-  piece.object = car.object();
+  piece.object = car.object;
+  piece.car = &car;
   piece.slot = slot;
-  const std::string index = std::to_string(car.resolvedIndex());
+  const std::string index = std::to_string(car.resolvedIndex);
   piece.body = rt.materials().findMaterial("Body" + index);
   piece.rims = rt.materials().findMaterial("Rim" + index);
 
@@ -326,8 +324,8 @@ void buildCar(Runtime& rt, const Car& car, int slot, SceneContent& out) {
                          {x, belt - 0.12f, z - 0.22f},
                          {-x, belt - 0.12f, z - 0.22f}};
   m.hexahedron(upper, &white, 1, 0.5f);
-  const float front = controller.hardpoint(CarController::kFrontLeft).z;
-  const float rear = controller.hardpoint(CarController::kRearLeft).z;
+  const float front = car.wheels[CarSnapshot::kFrontLeft].hardpoint.z;
+  const float rear = car.wheels[CarSnapshot::kRearLeft].hardpoint.z;
   const float open = r * 1.15f;  // half the length of a wheel opening
   auto skirt = [&](float z0, float z1, float inset) {
     if (z1 - z0 < 0.02f) return;
@@ -386,21 +384,14 @@ void buildCar(Runtime& rt, const Car& car, int slot, SceneContent& out) {
 
 }  // namespace
 
-void listCars(Runtime& rt, const VehiclePackage* package, std::vector<const Car*>& out) {
+void listCars(Runtime& rt, const VehicleSystem* vehicles, std::vector<const CarSnapshot*>& out) {
   out.clear();
-  if (package) {
-    for (const Car* c : package->cars())
-      if (c && c->controller() && c->object().present()) out.push_back(c);
-    return;
-  }
-  const SceneGraph& graph = rt.graph();
-  for (std::uint32_t index : graph.order()) {
-    const SceneObject o = graph.handle(index);
-    if (const Car* c = o.get<Car>(); c && c->controller()) out.push_back(c);
-  }
+  for (const CarSnapshot* c : (vehicles ? *vehicles : rt.vehicles()).carSnapshots())
+    if (c->object.present()) out.push_back(c);
 }
 
-void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneContent& out) {
+void buildSceneContent(Runtime& rt, const std::vector<const CarSnapshot*>& cars,
+                       SceneContent& out) {
   out.clear();
   const SceneGraph& graph = rt.graph();
   for (std::uint32_t index : graph.order()) {
@@ -430,7 +421,7 @@ void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneCo
     out.mapQuad = out.mesh.since(mark);
   }
   int slot = 0;
-  for (const Car* car : cars) {
+  for (const CarSnapshot* car : cars) {
     buildCar(rt, *car, slot < TireEffects::kMaxCars ? slot : -1, out);
     ++slot;
   }
@@ -439,7 +430,7 @@ void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneCo
     const ColliderShape* shape = o.get<ColliderShape>();
     if (!shape) continue;
     bool isCar = false;
-    for (const Car* car : cars) isCar = isCar || car->object() == o;
+    for (const CarSnapshot* car : cars) isCar = isCar || car->object == o;
     if (!isCar) buildShape(rt, o, *shape, out);
   }
   if (!out.hasTrack) {

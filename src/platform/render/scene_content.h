@@ -13,8 +13,8 @@
 #include "platform/render/mesh_builder.h"
 
 namespace drift {
-class VehiclePackage;
-class Car;
+class VehicleSystem;
+struct CarSnapshot;
 }  // namespace drift
 
 namespace drift::gfx {
@@ -45,6 +45,7 @@ struct Piece {
 
 struct CarPiece {
   SceneObject object;
+  const CarSnapshot* car = nullptr;  // its wheels and figures, renewed by every physics step
   Range paint, trim, tire, rim;
   const Material* body = nullptr;
   const Material* rims = nullptr;
@@ -86,11 +87,10 @@ inline constexpr Color kDefaultPaint{0.85f, 0.21f, 0.21f, 1};
 inline constexpr Color kDefaultRim{0.70f, 0.72f, 0.75f, 1};
 }  // namespace palette
 
-// The cars to draw: the package's when given, else every Car script of the scene; each with a
-// controller, so with its car data.
-void listCars(Runtime& rt, const VehiclePackage* package, std::vector<const Car*>& out);
+// The cars to draw, whose objects exist: those of `vehicles` when given, else the runtime's.
+void listCars(Runtime& rt, const VehicleSystem* vehicles, std::vector<const CarSnapshot*>& out);
 
 // Builds everything for the current scene of `rt`.
-void buildSceneContent(Runtime& rt, const std::vector<const Car*>& cars, SceneContent& out);
+void buildSceneContent(Runtime& rt, const std::vector<const CarSnapshot*>& cars, SceneContent& out);
 
 }  // namespace drift::gfx

@@ -1,4 +1,4 @@
-#include "platform/window/mixer.h"
+#include "platform/audio/mixer.h"
 
 #include <cmath>
 #include <cstddef>

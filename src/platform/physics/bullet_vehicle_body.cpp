@@ -1,38 +1,31 @@
-#include "vehicle/bullet_vehicle_body.h"
+#include "platform/physics/bullet_vehicle_body.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include "core/math.h"
+#include "platform/physics/bullet_convert.h"
 #include "vehicle/car_controller_rows.h"
 
 namespace drift {
 
-namespace {
-btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 ours(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-}  // namespace
+Vec3 BulletVehicleBody::position() const { return fromBt(body_.getCenterOfMassPosition()); }
 
-Vec3 BulletVehicleBody::position() const { return ours(body_.getCenterOfMassPosition()); }
+Quat BulletVehicleBody::rotation() const { return fromBt(body_.getOrientation()); }
 
-Quat BulletVehicleBody::rotation() const {
-  btQuaternion q = body_.getOrientation();
-  return {q.x(), q.y(), q.z(), q.w()};
-}
-
-Vec3 BulletVehicleBody::linearVelocity() const { return ours(body_.getLinearVelocity()); }
-Vec3 BulletVehicleBody::angularVelocity() const { return ours(body_.getAngularVelocity()); }
+Vec3 BulletVehicleBody::linearVelocity() const { return fromBt(body_.getLinearVelocity()); }
+Vec3 BulletVehicleBody::angularVelocity() const { return fromBt(body_.getAngularVelocity()); }
 
 Vec3 BulletVehicleBody::velocityAt(Vec3 p) const {
-  return ours(body_.getVelocityInLocalPoint(bt(p) - body_.getCenterOfMassPosition()));
+  return fromBt(body_.getVelocityInLocalPoint(toBt(p) - body_.getCenterOfMassPosition()));
 }
 
 void BulletVehicleBody::applyImpulse(Vec3 impulse, Vec3 p) {
-  body_.applyImpulse(bt(impulse), bt(p) - body_.getCenterOfMassPosition());
+  body_.applyImpulse(toBt(impulse), toBt(p) - body_.getCenterOfMassPosition());
 }
 
 float BulletVehicleBody::effectiveMass(Vec3 p, Vec3 d) const {
-  const btVector3 r = bt(p) - body_.getCenterOfMassPosition();
-  const btVector3 dir = bt(d);
+  const btVector3 r = toBt(p) - body_.getCenterOfMassPosition();
+  const btVector3 dir = toBt(d);
   const btVector3 angular = (body_.getInvInertiaTensorWorld() * r.cross(dir)).cross(r);
   const float inverse = body_.getInvMass() + dir.dot(angular);
   return inverse > 0 ? 1.0f / inverse : 0.0f;
@@ -52,11 +45,11 @@ void BulletVehicleBody::solveTireRows(CarController& controller) {
     const btMatrix3x3& inverseInertia;
     const btScalar inverseMass;
     float along(Vec3 point, Vec3 dir) const {
-      return dot(ours(linear + angular.cross(bt(point) - centre)), dir);
+      return dot(fromBt(linear + angular.cross(toBt(point) - centre)), dir);
     }
     void push(Vec3 impulse, Vec3 point) {
       if (inverseMass == btScalar(0)) return;
-      const btVector3 j = bt(impulse), r = bt(point) - centre;
+      const btVector3 j = toBt(impulse), r = toBt(point) - centre;
       linear += j * linearFactor * inverseMass;
       angular += inverseInertia * r.cross(j * linearFactor) * angularFactor;
     }

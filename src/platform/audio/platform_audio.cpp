@@ -1,4 +1,4 @@
-#include "platform/window/platform_audio.h"
+#include "platform/audio/platform_audio.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,8 +6,7 @@
 
 #include "core/audio_source.h"
 #include "core/runtime.h"
-#include "vehicle/car.h"
-#include "vehicle/vehicle_package.h"
+#include "core/vehicle_system.h"
 
 namespace drift {
 namespace {
@@ -21,14 +20,13 @@ constexpr float kSquealFromSlip = 0.8f, kSquealSlipRange = 0.4f;    // combined 
 constexpr float kSquealFromSpeed = 1.0f, kSquealSpeedRange = 4.0f;  // m/s of sliding
 constexpr float kSquealPitchSpeed = 15.0f;                          // m/s for the top pitch
 
-const Car* playerCar(const VehiclePackage* vehicles) {
+const CarSnapshot* playerCar(const VehicleSystem* vehicles) {
   if (!vehicles) return nullptr;
   // The package's rule: the last car registered as the player's, while its object exists.
-  const Car* player = nullptr;
-  for (const Car* c : vehicles->cars())
-    if (c->isPlayer) player = c;
-  if (!player || !player->object().present() || !player->object().activeInHierarchy())
-    return nullptr;
+  const CarSnapshot* player = nullptr;
+  for (const CarSnapshot* c : vehicles->carSnapshots())
+    if (c->player) player = c;
+  if (!player || !player->object.present() || !player->object.activeInHierarchy()) return nullptr;
   return player;
 }
 
@@ -143,7 +141,7 @@ const AudioClip* PlatformAudio::clip(Runtime* rt, const std::string& path, std::
   return nullptr;
 }
 
-void PlatformAudio::update(Runtime& rt, const VehiclePackage* vehicles) {
+void PlatformAudio::update(Runtime& rt, const VehicleSystem* vehicles) {
   if (!device_) return;
   SceneGraph& g = rt.graph();
 
@@ -191,25 +189,22 @@ void PlatformAudio::update(Runtime& rt, const VehiclePackage* vehicles) {
 
   enginePitch_ = engineVolume_ = squealVolume_ = 0;
   float squealPitch = 1;
-  if (const Car* car = playerCar(vehicles)) {
-    if (const CarController* cc = car->controller()) {
-      const CarEngineParams& e = cc->params().engine;
-      const float rpm = cc->rpm();
-      enginePitch_ = rpm / kEngineClipRpm;
-      engineVolume_ =
-          kEngineIdleVolume +
-          kEngineRevVolume * clamp01((rpm - e.idleRpm) / std::fmax(e.fuelCutRpm - e.idleRpm, 1.0f));
-      float slip = 0, sliding = 0;
-      for (int w : {CarController::kRearLeft, CarController::kRearRight}) {
-        const WheelState& ws = cc->wheel(w);
-        if (!ws.contact) continue;
-        slip = std::fmax(slip, ws.combinedSlip);
-        sliding = std::fmax(sliding, ws.slidingSpeed);
-      }
-      squealVolume_ = kSquealVolume * clamp01((slip - kSquealFromSlip) / kSquealSlipRange) *
-                      clamp01((sliding - kSquealFromSpeed) / kSquealSpeedRange);
-      squealPitch = 0.9f + 0.2f * clamp01(sliding / kSquealPitchSpeed);
+  if (const CarSnapshot* car = playerCar(vehicles)) {
+    const float rpm = car->rpm;
+    enginePitch_ = rpm / kEngineClipRpm;
+    engineVolume_ = kEngineIdleVolume +
+                    kEngineRevVolume * clamp01((rpm - car->idleRpm) /
+                                               std::fmax(car->fuelCutRpm - car->idleRpm, 1.0f));
+    float slip = 0, sliding = 0;
+    for (int w : {CarSnapshot::kRearLeft, CarSnapshot::kRearRight}) {
+      const WheelSnapshot& ws = car->wheels[static_cast<std::size_t>(w)];
+      if (!ws.contact) continue;
+      slip = std::fmax(slip, ws.combinedSlip);
+      sliding = std::fmax(sliding, ws.slidingSpeed);
     }
+    squealVolume_ = kSquealVolume * clamp01((slip - kSquealFromSlip) / kSquealSlipRange) *
+                    clamp01((sliding - kSquealFromSpeed) / kSquealSpeedRange);
+    squealPitch = 0.9f + 0.2f * clamp01(sliding / kSquealPitchSpeed);
   }
   SDL_LockAudioDevice(device_);
   mixer_.setLoop(Mixer::kEngine, engine_, enginePitch_ > 0 ? enginePitch_ : 1, engineVolume_);

@@ -19,12 +19,12 @@
 
 #include "core/frame_stage.h"
 #include "core/scene_object.h"
-#include "platform/window/mixer.h"
+#include "platform/audio/mixer.h"
 
 namespace drift {
 
 class Runtime;
-class VehiclePackage;
+class VehicleSystem;
 
 class PlatformAudio {
  public:
@@ -45,7 +45,7 @@ class PlatformAudio {
   void setPaused(bool paused);
 
   // `vehicles` may be null: no engine and no squeal.
-  void update(Runtime& rt, const VehiclePackage* vehicles);
+  void update(Runtime& rt, const VehicleSystem* vehicles);
 
   // What the last update() set, for tests and the overlay.
   long long soundsStarted() const { return started_; }
@@ -89,14 +89,14 @@ class PlatformAudio {
 // destroyed objects leave. Without a renderer it runs the GUI pass, as the runtime would.
 class SoundAfterRender final : public FrameStage {
  public:
-  SoundAfterRender(PlatformAudio& audio, FrameStage* render, const VehiclePackage* vehicles)
+  SoundAfterRender(PlatformAudio& audio, FrameStage* render, const VehicleSystem* vehicles)
       : audio_(audio), render_(render), vehicles_(vehicles) {}
   void run(Runtime& rt) override;
 
  private:
   PlatformAudio& audio_;
   FrameStage* render_;
-  const VehiclePackage* vehicles_;
+  const VehicleSystem* vehicles_;
 };
 
 }  // namespace drift
