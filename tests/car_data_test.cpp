@@ -1,6 +1,6 @@
 // Car data: the twenty line-up files load, car 0 is the reference set, the others stay in the
 // tested ranges; bad data fails with one message naming the file, the car and the field.
-#include "platform/scenefile/car_data.h"
+#include "platform/cardata/car_data.h"
 
 #include <gtest/gtest.h>
 

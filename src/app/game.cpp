@@ -8,14 +8,15 @@
 #include <ostream>
 #include <string>
 
+#include "app/back_key.h"
 #include "app/input_recorder.h"
 #include "app/report.h"
 #include "app/script_catalog.h"
 #include "app/window_session.h"
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
+#include "platform/cardata/car_data.h"
 #include "platform/physics/physics_world.h"
-#include "platform/scenefile/car_data.h"
 #include "platform/scenefile/input_timeline.h"
 #include "platform/scenefile/scene_file_source.h"
 #include "platform/store/file_store.h"
@@ -196,6 +197,7 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err,
   rt.setAds(&ads);
   rt.setServiceStage(&ads);
   rt.setSceneSource(&source);
+  timeline.setBackKey(pressBack);
   if (!inputFile.empty()) rt.setInputStage(&timeline);
   std::unique_ptr<WindowSession> window;
   if (!o.headless) {

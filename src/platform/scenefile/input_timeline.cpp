@@ -1,17 +1,16 @@
 #include "platform/scenefile/input_timeline.h"
 
 #include <climits>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/ads.h"
 #include "core/runtime.h"
 #include "core/ui.h"
-#include "platform/adservice/local_ad_service.h"
+#include "platform/reading/json_text.h"
+#include "platform/reading/place.h"
+#include "platform/reading/read_file.h"
 
 namespace drift {
-
-using nlohmann::json;
 
 namespace {
 
@@ -25,14 +24,9 @@ float numberOr(const json& j, const char* key, float fallback) {
 
 bool InputTimeline::load(const std::string& path, const ScriptRegistry& registry,
                          std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), path, registry, error);
+  std::string text;
+  if (!readDataFile(path, text, error)) return false;
+  return parse(text, path, registry, error);
 }
 
 bool InputTimeline::parse(const std::string& text, const std::string& name,
@@ -50,15 +44,12 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
     ++lineNo;
     if (lineText.find_first_not_of(" \t\r") == std::string::npos) continue;
     auto fail = [&](const std::string& what) {
-      error = name + ":" + std::to_string(lineNo) + ": " + what;
+      error = Place{name, lineNo}(what);
       return false;
     };
     json j;
-    try {
-      j = json::parse(lineText);
-    } catch (const json::parse_error& e) {
-      return fail(std::string("not valid JSON (") + e.what() + ")");
-    }
+    std::string why;
+    if (!parseJsonText(lineText, j, why)) return fail(why);
     if (!j.is_object() || !j.contains("frame") || !j["frame"].is_number_integer() ||
         j["frame"].get<long long>() < 0)
       return fail("expected {\"frame\": N, ...} with N a whole number from 0");
@@ -201,12 +192,6 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
   return true;
 }
 
-void pressBack(Runtime& rt) {
-  auto* ads = dynamic_cast<LocalAdService*>(rt.ads());
-  if (ads && ads->closeShown()) return;
-  if (rt.activeBuildIndex() != 0) rt.load(0);
-}
-
 void InputTimeline::run(Runtime& rt) {
   InputSource& in = rt.input();
   if (!afterPlatform_) in.clearTouches();  // touches last one frame only
@@ -224,14 +209,13 @@ void InputTimeline::run(Runtime& rt) {
       case TimelineEvent::Kind::Call: {
         SceneObject o = rt.graph().find(e.object);
         if (!o) {
-          error_ = name_ + ":" + std::to_string(e.line) + ": no object named \"" + e.object +
-                   "\" at frame " + std::to_string(frame);
+          error_ = Place{name_, e.line}("no object named \"" + e.object + "\" at frame " +
+                                        std::to_string(frame));
           return;
         }
         SceneScript* s = o.script(e.script);
         if (!s) {
-          error_ = name_ + ":" + std::to_string(e.line) + ": object \"" + e.object +
-                   "\" carries no " + e.script;
+          error_ = Place{name_, e.line}("object \"" + e.object + "\" carries no " + e.script);
           return;
         }
         registry_->find(e.script)->op(e.op)->call(*s, e.arg);
@@ -242,8 +226,8 @@ void InputTimeline::run(Runtime& rt) {
         SceneObject o = rt.graph().find(e.object);
         const auto* button = o.get<UIButton>();
         if (!button) {
-          error_ = name_ + ":" + std::to_string(e.line) + ": no object named \"" + e.object +
-                   "\" with a button at frame " + std::to_string(frame);
+          error_ = Place{name_, e.line}("no object named \"" + e.object +
+                                        "\" with a button at frame " + std::to_string(frame));
           return;
         }
         if (o.activeInHierarchy()) button->press();
@@ -251,13 +235,13 @@ void InputTimeline::run(Runtime& rt) {
       }
       case TimelineEvent::Kind::Ad:
         // What the player does on the ad's screen; nothing when no ad is showing.
-        if (auto* ads = dynamic_cast<LocalAdService*>(rt.ads())) {
+        if (AdService* ads = rt.ads()) {
           if (e.adAction == "watch") ads->watchToEnd();
           ads->closeShown();
         }
         break;
       case TimelineEvent::Kind::Back:
-        pressBack(rt);
+        if (backKey_) backKey_(rt);
         break;
       case TimelineEvent::Kind::Axes:
         for (const auto& [n, v] : e.axes) in.setAxis(n, v);

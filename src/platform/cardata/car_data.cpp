@@ -1,44 +1,16 @@
-#include "platform/scenefile/car_data.h"
+#include "platform/cardata/car_data.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
-#include "platform/scenefile/scene_file_source.h"
+#include "platform/reading/json_text.h"
+#include "platform/reading/nearest_name.h"
+#include "platform/reading/place.h"
+#include "platform/reading/read_file.h"
 
 namespace drift {
 
 namespace {
-
-using json = nlohmann::json;
-
-// Where a message points: the file, the car, the field as section.key.
-struct Place {
-  const std::string& file;
-  std::string car;
-  std::string section;
-  std::string field;
-
-  std::string operator()(const std::string& what) const {
-    std::string s = file;
-    const char* sep = ": ";
-    if (!car.empty()) {
-      s += sep + std::string("car \"") + car + "\"";
-      sep = ", ";
-    }
-    if (!field.empty())
-      s += sep + std::string("field \"") + (section.empty() ? field : section + "." + field) + "\"";
-    else if (!section.empty())
-      s += sep + std::string("section \"") + section + "\"";
-    return s + ": " + what;
-  }
-};
-
-std::string suggestion(const std::string& word, const std::vector<std::string>& names) {
-  std::string n = nearestName(word, names);
-  return n.empty() ? std::string() : "; did you mean \"" + n + "\"?";
-}
 
 std::string number(float v) {
   std::ostringstream s;
@@ -270,21 +242,18 @@ bool checkTogether(const CarParams& p, Place at, std::string& error) {
 }  // namespace
 
 bool loadCarParams(const std::string& path, CarParams& out, std::string& error) {
-  Place at{path, "", "", ""};
   std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error = path + ": cannot be read", false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-  }
+  if (!readDataFile(path, text, error)) return false;
+  return parseCarParams(text, path, out, error);
+}
+
+bool parseCarParams(const std::string& text, const std::string& path, CarParams& out,
+                    std::string& error) {
+  Place at{path};
+  at.kind = "car";
   json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    return error = path + ": not valid JSON (" + e.what() + ")", false;
-  }
+  std::string why;
+  if (!parseJsonText(text, root, why)) return error = path + ": " + why, false;
   if (!root.is_object())
     return error = at("expected an object, found " + std::string(root.type_name())), false;
 
@@ -298,7 +267,7 @@ bool loadCarParams(const std::string& path, CarParams& out, std::string& error) 
       return error = here("expected a non-empty string, found " + std::string(it->type_name())),
              false;
     p.name = it->get<std::string>();
-    at.car = p.name;
+    at.object = p.name;
   }
 
   std::vector<Section> sections = sectionsOf(p);
@@ -313,7 +282,7 @@ bool loadCarParams(const std::string& path, CarParams& out, std::string& error) 
     if (!section) {
       Place here = at;
       here.field = key;
-      return error = here("unknown section" + suggestion(key, topNames)), false;
+      return error = here("unknown section" + didYouMean(key, topNames)), false;
     }
     Place sectionAt = at;
     sectionAt.section = key;
@@ -330,7 +299,7 @@ bool loadCarParams(const std::string& path, CarParams& out, std::string& error) 
       for (const auto& f : section->fields)
         if (fieldKey == f.key) field = &f;
       if (!field)
-        return error = here("unknown field of " + key + suggestion(fieldKey, fieldNames)), false;
+        return error = here("unknown field of " + key + didYouMean(fieldKey, fieldNames)), false;
       bool ok = false;
       switch (field->kind) {
         case Field::kNumber:
