@@ -1,5 +1,7 @@
 #include "platform/reading/place.h"
 
+#include "platform/reading/json_text.h"
+
 namespace drift {
 
 std::string Place::operator()(const std::string& what) const {
@@ -10,12 +12,12 @@ std::string Place::operator()(const std::string& what) const {
     s += sep + part;
     sep = ", ";
   };
-  if (!object.empty()) add(std::string(kind) + " \"" + object + "\"");
-  if (!script.empty()) add("script " + script);
+  if (!object.empty()) add(std::string(kind) + " \"" + excerpt(object) + "\"");
+  if (!script.empty()) add("script " + excerpt(script));
   if (!field.empty())
-    add("field \"" + (section.empty() ? field : section + "." + field) + "\"");
+    add("field \"" + excerpt(section.empty() ? field : section + "." + field) + "\"");
   else if (!section.empty())
-    add("section \"" + section + "\"");
+    add("section \"" + excerpt(section) + "\"");
   return s + ": " + what;
 }
 

@@ -30,9 +30,9 @@ bool readCamera(const json& s, SceneObject o, Runtime& rt, const Place& at, std:
     cam.renderTarget = rt.materials().findTexture(target);
     Place here = at.at(at.field + ".renderTarget");
     if (!cam.renderTarget)
-      return error = here("no texture named \"" + target + "\" in the library"), false;
+      return error = here("no texture named \"" + excerpt(target) + "\" in the library"), false;
     if (!cam.renderTarget->renderTarget)
-      return error = here("texture \"" + target + "\" is not a render texture"), false;
+      return error = here("texture \"" + excerpt(target) + "\" is not a render texture"), false;
   }
   return true;
 }
@@ -92,7 +92,8 @@ bool readDriveControl(const json& s, SceneObject o, Runtime& rt, const Place& at
   auto it = std::find(controls.begin(), controls.end(), control);
   if (it == controls.end()) {
     Place here = at.at(at.field + ".control");
-    return error = here("unknown control \"" + control + "\"" + didYouMean(control, controls)),
+    return error =
+               here("unknown control \"" + excerpt(control) + "\"" + didYouMean(control, controls)),
            false;
   }
   c.control = static_cast<UIDriveControl::Control>(it - controls.begin());
@@ -117,7 +118,7 @@ bool readImage(const json& s, SceneObject o, Runtime& rt, const Place& at, std::
     img.texture = rt.materials().findTexture(texture);
     Place here = at.at(at.field + ".texture");
     if (!img.texture)
-      return error = here("no texture named \"" + texture + "\" in the library"), false;
+      return error = here("no texture named \"" + excerpt(texture) + "\" in the library"), false;
   }
   return true;
 }
@@ -136,7 +137,8 @@ bool readCollider(const json& s, SceneObject o, Runtime& rt, const Place& at, st
   auto it = std::find(shapes.begin(), shapes.end(), shape);
   if (it == shapes.end()) {
     Place here = at.at(at.field + ".shape");
-    return error = here("unknown shape \"" + shape + "\"" + didYouMean(shape, shapes)), false;
+    return error = here("unknown shape \"" + excerpt(shape) + "\"" + didYouMean(shape, shapes)),
+           false;
   }
   c.shape = static_cast<ColliderShape::Shape>(it - shapes.begin());
   if (c.size.x <= 0 || c.size.y <= 0 || c.size.z <= 0 || c.radius <= 0 || c.height <= 0) {
@@ -151,17 +153,18 @@ bool readCollider(const json& s, SceneObject o, Runtime& rt, const Place& at, st
 bool readTrack(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
   auto& t = rt.graph().addComponent<Track>(o);
   Place here = at.at(at.field + ".controlPoints");
-  Setting points{"controlPoints",
-                 [&t](const json& v) {
-                   if (!v.is_array()) return false;
-                   for (const json& p : v) {
-                     Vec3 q;
-                     if (!readVec3(p, q)) return false;
-                     t.controlPoints.push_back(q);
-                   }
-                   return true;
-                 },
-                 "a list of [x, y, z] points"};
+  Setting points = shaped(
+      "controlPoints",
+      [&t](const json& v) {
+        if (!v.is_array()) return false;
+        for (const json& p : v) {
+          Vec3 q;
+          if (!readVec3(p, q)) return false;
+          t.controlPoints.push_back(q);
+        }
+        return true;
+      },
+      "a list of [x, y, z] points");
   if (!readSettings(
           s, Track::kKind,
           {points, number("roadWidth", t.roadWidth), number("barrierHeight", t.barrierHeight),

@@ -14,7 +14,7 @@ SceneFileSource::SceneFileSource(std::string assetDir, const ScriptRegistry& reg
 bool SceneFileSource::loadBuildList(std::string& error) {
   const std::string path = assetDir_ + "/scenes/build.json";
   std::string text;
-  if (!readDataFile(path, text, error)) return false;
+  if (!readDataFile(path, kBuildListCap, text, error)) return false;
   return parseBuildList(text, path, assetDir_ + "/scenes", scenes_, error);
 }
 
@@ -35,23 +35,27 @@ bool SceneFileSource::build(int buildIndex, Runtime& runtime, std::string& error
 bool SceneFileSource::loadLibrary(MaterialLibrary& library, std::string& error) const {
   const std::string path = assetDir_ + "/library.json";
   std::string text;
-  if (!readDataFile(path, text, error)) return false;
+  if (!readDataFile(path, kLibraryFileCap, text, error)) return false;
   return parseLibrary(text, path, library, error);
 }
 
 bool SceneFileSource::buildFile(const std::string& path, Runtime& runtime,
                                 std::string& error) const {
   std::string text;
-  if (!readDataFile(path, text, error)) return false;
+  if (!readDataFile(path, kSceneFileCap, text, error)) return false;
   return buildSceneText(text, path, registry_, runtime, error);
 }
 
 bool buildSceneText(const std::string& text, const std::string& file,
                     const ScriptRegistry& registry, Runtime& runtime, std::string& error) {
+  // The deepest a scene needs: root, "objects", an object, "scripts", a script, "fields", a
+  // reference object (or "components", a component, a list of points, a point).
+  constexpr int kSceneDepth = 10;
   json root;
   std::string why;
-  if (!parseJsonText(text, root, why)) return error = file + ": " + why, false;
-  if (!loadSceneJson(root, file, registry, runtime, error)) {
+  if (!parseJsonText(text, kSceneDepth, root, why)) return error = file + ": " + why, false;
+  if (!guardedRead(file, error,
+                   [&] { return loadSceneJson(root, file, registry, runtime, error); })) {
     runtime.discardStaged();
     return false;
   }

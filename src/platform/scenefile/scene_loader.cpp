@@ -32,7 +32,8 @@ class FileLoader {
     if (!root.is_object()) return error = at("expected an object with \"objects\""), false;
     for (const auto& [key, value] : root.items()) {
       if (key != "objects")
-        return error = at("unknown key \"" + key + "\"" + didYouMean(key, {"objects"})), false;
+        return error = at("unknown key \"" + excerpt(key) + "\"" + didYouMean(key, {"objects"})),
+               false;
     }
     auto it = root.find("objects");
     if (it == root.end() || !it->is_array())
@@ -153,8 +154,7 @@ class FileLoader {
         return error = here("unknown setting of Button" + didYouMean(key, keys)), false;
       if ((key == "target" || key == "script" || key == "op") && !value.is_string())
         return error = here("expected a string, found " + jsonType(value)), false;
-      if (key == "arg" && (!value.is_number_integer() || value.get<long long>() < INT32_MIN ||
-                           value.get<long long>() > INT32_MAX))
+      if (int arg; key == "arg" && !readInt32(value, arg))
         return error = here("expected a 32-bit integer"), false;
       if (key == "interactable" && !value.is_boolean())
         return error = here("expected true or false"), false;
@@ -170,7 +170,7 @@ class FileLoader {
     const ScriptType* type = registry_.find(button.script);
     here.field = at.field + ".script";
     if (!type)
-      return error = here("unknown script \"" + button.script + "\"" +
+      return error = here("unknown script \"" + excerpt(button.script) + "\"" +
                           didYouMean(button.script, registry_.names())),
              false;
     const std::string op = s["op"].get<std::string>();
@@ -179,7 +179,8 @@ class FileLoader {
     if (!button.op) {
       std::vector<std::string> ops;
       for (const auto& o : type->ops) ops.push_back(o.name);
-      return error = here(button.script + " has no operation \"" + op + "\"" + didYouMean(op, ops)),
+      return error = here(excerpt(button.script) + " has no operation \"" + excerpt(op) + "\"" +
+                          didYouMean(op, ops)),
              false;
     }
     if (button.op->takesInt != s.contains("arg"))
@@ -201,7 +202,7 @@ class FileLoader {
     std::string typeName = t->get<std::string>();
     const ScriptType* type = registry_.find(typeName);
     if (!type)
-      return error = at("unknown script \"" + typeName + "\"" +
+      return error = at("unknown script \"" + excerpt(typeName) + "\"" +
                         didYouMean(typeName, registry_.names())),
              false;
     at.script = typeName;
@@ -245,7 +246,7 @@ class FileLoader {
       FieldValue v;
       if (!plainValue(*desc, value, v)) {
         return error = here("expected " + std::string(fieldKindName(desc->kind)) + ", found " +
-                            (value.is_number() ? value.dump() : jsonType(value))),
+                            (value.is_number() ? excerpt(value) : jsonType(value))),
                false;
       }
       desc->assign(script, v);
@@ -261,7 +262,8 @@ class FileLoader {
       if (!n.is_string()) return error = at("expected a texture name, found " + jsonType(n)), false;
       out = lib.findTexture(n.get<std::string>());
       if (!out)
-        return error = at("no texture named \"" + n.get<std::string>() + "\" in the library"),
+        return error =
+                   at("no texture named \"" + excerpt(n.get<std::string>()) + "\" in the library"),
                false;
       return true;
     };
@@ -273,7 +275,8 @@ class FileLoader {
           return error = at("expected a material name, found " + jsonType(v)), false;
         m = lib.findMaterial(v.get<std::string>());
         if (!m)
-          return error = at("no material named \"" + v.get<std::string>() + "\" in the library"),
+          return error = at("no material named \"" + excerpt(v.get<std::string>()) +
+                            "\" in the library"),
                  false;
       }
       value = m;
@@ -299,16 +302,13 @@ class FileLoader {
   static bool plainValue(const FieldDesc& d, const json& v, FieldValue& out) {
     switch (d.kind) {
       case FieldKind::Int:
-        if (!v.is_number_integer()) return false;
-        if (v.is_number_unsigned()
-                ? v.get<std::uint64_t>() > INT32_MAX
-                : (v.get<std::int64_t>() < INT32_MIN || v.get<std::int64_t>() > INT32_MAX))
-          return false;
-        out = static_cast<std::int32_t>(v.get<std::int64_t>());
-        return true;
+        if (int i; readInt32(v, i)) return out = static_cast<std::int32_t>(i), true;
+        return false;
       case FieldKind::Float:
         if (!v.is_number()) return false;
-        out = v.get<float>();
+        float f;
+        if (!readFloat(v, f)) return false;
+        out = f;
         return true;
       case FieldKind::Bool:
         if (!v.is_boolean()) return false;
@@ -329,10 +329,11 @@ class FileLoader {
     std::string name = v.get<std::string>();
     auto c = count_.find(name);
     if (c == count_.end())
-      return error = at("no object named \"" + name + "\"" + didYouMean(name, names_)), false;
+      return error = at("no object named \"" + excerpt(name) + "\"" + didYouMean(name, names_)),
+             false;
     if (c->second > 1)
-      return error = at("the name \"" + name + "\" is used by " + std::to_string(c->second) +
-                        " objects; a referenced name must be unique"),
+      return error = at("the name \"" + excerpt(name) + "\" is used by " +
+                        std::to_string(c->second) + " objects; a referenced name must be unique"),
              false;
     auto i = std::find(names_.begin(), names_.end(), name) - names_.begin();
     out = handles_[static_cast<std::size_t>(i)];
@@ -373,7 +374,8 @@ class FileLoader {
                  false;
         std::string kind = v["component"].get<std::string>();
         if (kind != want)
-          return error = r.at("expected a reference to a " + want + ", found \"" + kind + "\""),
+          return error = r.at("expected a reference to a " + want + ", found \"" + excerpt(kind) +
+                              "\""),
                  false;
         SceneObject o;
         if (!resolveName(v["object"], r.at, o, error)) return false;
