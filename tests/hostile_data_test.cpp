@@ -32,6 +32,13 @@ struct Hostile {
   friend void PrintTo(const Hostile& c, std::ostream* os) { *os << c.what; }
 };
 
+const std::string kLoop = R"([[0, 0, 0], [40, 0, 0], [40, 0, 40], [0, 0, 40]])";
+
+std::string track(const std::string& settings) {
+  return R"({"objects": [{"name": "Road", "components": {"Track": {"controlPoints": )" + kLoop +
+         settings + "}}}]}";
+}
+
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 class HostileDataTest : public ::testing::TestWithParam<Hostile> {
@@ -122,6 +129,38 @@ INSTANTIATE_TEST_SUITE_P(
                 Reader::Timeline,
                 R"({"frame":0,"drive":{"throttle":1e39}})",
                 {"bad.jsonl:1:", "throttle"}},
+        // Sizes, counts and spacings out of their ranges.
+        Hostile{"a huge road width",
+                Reader::Scene,
+                track(R"(, "roadWidth": 1e30)"),
+                {"object \"Road\"", "field \"components.Track.roadWidth\"", "out of range"}},
+        Hostile{"a huge barrier",
+                Reader::Scene,
+                track(R"(, "barrierHeight": 1e30)"),
+                {"field \"components.Track.barrierHeight\"", "out of range"}},
+        Hostile{"a tiny sample spacing",
+                Reader::Scene,
+                track(R"(, "sampleSpacing": 1e-5)"),
+                {"field \"components.Track.sampleSpacing\"", "out of range"}},
+        Hostile{
+            "a control point far away",
+            Reader::Scene,
+            R"({"objects": [{"name": "Road", "components": {"Track": {"controlPoints": [[0, 0, 0], [1e30, 0, 0], [1, 0, 1], [0, 0, 1]]}}}]})",
+            {"field \"components.Track.controlPoints\""}},
+        Hostile{
+            "a road too long for its spacing",
+            Reader::Scene,
+            R"({"objects": [{"name": "Road", "components": {"Track": {"controlPoints": [[-9000, 0, -9000], [9000, 0, -9000], [9000, 0, 9000], [-9000, 0, 9000]], "sampleSpacing": 0.1}}}]})",
+            {"field \"components.Track.sampleSpacing\"", "100000 samples"}},
+        Hostile{"a huge scale",
+                Reader::Scene,
+                R"({"objects": [{"name": "A", "scale": [1e30, 1, 1]}]})",
+                {"object \"A\"", "field \"scale\"", "within"}},
+        Hostile{
+            "a huge collider",
+            Reader::Scene,
+            R"({"objects": [{"name": "A", "components": {"Collider": {"size": [1e30, 1, 1]}}}]})",
+            {"field \"components.Collider.size\"", "out of range"}},
         Hostile{"a step at a huge frame",
                 Reader::Timeline,
                 R"({"frame": 4000000000000000000, "step": 0.016})",
@@ -205,6 +244,7 @@ TEST(HostileFileTest, TheGameExitsThreeNamingFileAndField) {
   struct Run {
     std::string file, text, option, mentions;
   } runs[] = {
+      {"scene.json", track(R"(, "roadWidth": 1e30)"), "--scene", "components.Track.roadWidth"},
       {"deep.json", nested(300000), "--scene", "nested deeper"},
       {"big.jsonl", R"({"frame":0,"drive":{"throttle":1e400}})", "--input", "big.jsonl:1:"},
       {"step.jsonl", R"({"frame": 4000000000000000000, "step": 0.016})", "--input",

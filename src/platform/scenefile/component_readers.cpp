@@ -16,15 +16,35 @@ namespace drift {
 
 namespace {
 
+// Bounds of what a scene may hold, well beyond what ours use (in brackets), so a hostile or
+// mistyped value ends with a message rather than a road of a billion triangles.
+constexpr float kWorldLimit = 1e4f;   // metres from the origin, for points and centres (220)
+constexpr float kSizeLimit = 1e4f;    // metres, for collider sizes (600)
+constexpr float kScreenLimit = 1e5f;  // pixels, for UI offsets and sizes (600)
+constexpr float kAnchorLimit = 10;    // anchors and pivots, as fractions of the parent (0..1)
+constexpr std::size_t kMaxControlPoints = 1024;  // (17)
+constexpr float kMaxRoadWidth = 200;             // metres (14)
+constexpr float kMinSampleSpacing = 0.1f;        // metres (2)
+constexpr float kMaxSampleSpacing = 100;
+constexpr double kMaxCenterSamples = 100000;  // centre-line length over spacing (about 800)
+
+// A size that passed the check for above 0 but is beyond its upper bound, named by its field.
+bool atMost(float v, float hi, const char* field, const Place& at, std::string& error) {
+  if (v <= hi) return true;
+  return error = at.at(at.field + "." + field)(outOfRange(v, 0, hi)), false;
+}
+
 bool readCamera(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
   auto& cam = rt.graph().addComponent<Camera>(o);
   std::string target;
-  if (!readSettings(s, Camera::kKind,
-                    {number("fieldOfView", cam.fieldOfView), number("near", cam.nearPlane),
-                     number("far", cam.farPlane), boolean("orthographic", cam.orthographic),
-                     number("orthographicSize", cam.orthographicSize), integer("depth", cam.depth),
-                     text("renderTarget", target)},
-                    at, error))
+  if (!readSettings(
+          s, Camera::kKind,
+          {number("fieldOfView", cam.fieldOfView, 1, 179),
+           number("near", cam.nearPlane, 0.001f, 1e4f), number("far", cam.farPlane, 0.01f, 1e6f),
+           boolean("orthographic", cam.orthographic),
+           number("orthographicSize", cam.orthographicSize, 0.01f, 1e5f),
+           integer("depth", cam.depth), text("renderTarget", target)},
+          at, error))
     return false;
   if (!target.empty()) {
     cam.renderTarget = rt.materials().findTexture(target);
@@ -41,7 +61,7 @@ bool readRigidBody(const json& s, SceneObject o, Runtime& rt, const Place& at, s
   auto& body = rt.graph().addComponent<RigidBody>(o);
   bool locked = false;
   if (!readSettings(s, RigidBody::kKind,
-                    {number("mass", body.mass), boolean("kinematic", body.kinematic),
+                    {number("mass", body.mass, 0, 1e6f), boolean("kinematic", body.kinematic),
                      boolean("useGravity", body.useGravity), boolean("rotationLocked", locked)},
                     at, error))
     return false;
@@ -53,7 +73,7 @@ bool readAudioSource(const json& s, SceneObject o, Runtime& rt, const Place& at,
                      std::string& error) {
   auto& audio = rt.graph().addComponent<AudioSource>(o);
   return readSettings(s, AudioSource::kKind,
-                      {text("clip", audio.clip), number("volume", audio.volume)}, at, error);
+                      {text("clip", audio.clip), number("volume", audio.volume, 0, 10)}, at, error);
 }
 
 bool readTextLabel(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
@@ -62,7 +82,7 @@ bool readTextLabel(const json& s, SceneObject o, Runtime& rt, const Place& at, s
   Color c;
   const bool hasText = s.contains("text");
   if (!readSettings(s, TextLabel::kKind,
-                    {text("text", content), number("fontSize", label.fontSize),
+                    {text("text", content), number("fontSize", label.fontSize, 1, 512),
                      text("align", align), color("color", c)},
                     at, error))
     return false;
@@ -103,8 +123,8 @@ bool readDriveControl(const json& s, SceneObject o, Runtime& rt, const Place& at
 bool readUIRect(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
   auto& r = rt.graph().addComponent<UIRect>(o);
   return readSettings(s, UIRect::kKind,
-                      {vec2("anchor", r.anchor), vec2("pivot", r.pivot), vec2("offset", r.offset),
-                       vec2("size", r.size)},
+                      {vec2("anchor", r.anchor, kAnchorLimit), vec2("pivot", r.pivot, kAnchorLimit),
+                       vec2("offset", r.offset, kScreenLimit), vec2("size", r.size, kScreenLimit)},
                       at, error);
 }
 
@@ -127,10 +147,10 @@ bool readCollider(const json& s, SceneObject o, Runtime& rt, const Place& at, st
   auto& c = rt.graph().addComponent<ColliderShape>(o);
   std::string shape = "box";
   if (!readSettings(s, ColliderShape::kKind,
-                    {text("shape", shape), vec3("center", c.center), vec3("size", c.size),
-                     number("radius", c.radius), number("height", c.height),
-                     boolean("isTrigger", c.isTrigger), number("friction", c.friction),
-                     number("restitution", c.restitution)},
+                    {text("shape", shape), vec3("center", c.center, kWorldLimit),
+                     vec3("size", c.size), number("radius", c.radius), number("height", c.height),
+                     boolean("isTrigger", c.isTrigger), number("friction", c.friction, 0, 10),
+                     number("restitution", c.restitution, 0, 1)},
                     at, error))
     return false;
   static const std::vector<std::string> shapes = {"box", "sphere", "capsule"};
@@ -147,7 +167,9 @@ bool readCollider(const json& s, SceneObject o, Runtime& rt, const Place& at, st
                                                    : ".size"));
     return error = here("sizes must be above 0"), false;
   }
-  return true;
+  return atMost(std::max({c.size.x, c.size.y, c.size.z}), kSizeLimit, "size", at, error) &&
+         atMost(c.radius, kSizeLimit, "radius", at, error) &&
+         atMost(c.height, kSizeLimit, "height", at, error);
 }
 
 bool readTrack(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
@@ -156,26 +178,43 @@ bool readTrack(const json& s, SceneObject o, Runtime& rt, const Place& at, std::
   Setting points = shaped(
       "controlPoints",
       [&t](const json& v) {
-        if (!v.is_array()) return false;
+        if (!v.is_array() || v.size() > kMaxControlPoints) return false;
         for (const json& p : v) {
           Vec3 q;
-          if (!readVec3(p, q)) return false;
+          if (!readVec3(p, q, kWorldLimit)) return false;
           t.controlPoints.push_back(q);
         }
         return true;
       },
-      "a list of [x, y, z] points");
-  if (!readSettings(
-          s, Track::kKind,
-          {points, number("roadWidth", t.roadWidth), number("barrierHeight", t.barrierHeight),
-           number("barrierThickness", t.barrierThickness), number("sampleSpacing", t.sampleSpacing),
-           number("groundSize", t.groundSize)},
-          at, error))
+      "a list of at most 1024 [x, y, z] points within 10000 of the origin");
+  if (!readSettings(s, Track::kKind,
+                    {points, number("roadWidth", t.roadWidth),
+                     number("barrierHeight", t.barrierHeight, 0, 50),
+                     number("barrierThickness", t.barrierThickness, 0, 50),
+                     number("sampleSpacing", t.sampleSpacing),
+                     number("groundSize", t.groundSize, 0, 2 * kWorldLimit)},
+                    at, error))
     return false;
   if (t.controlPoints.size() < 4)
     return error = here("a closed road needs at least 4 points"), false;
   if (t.roadWidth <= 0 || t.sampleSpacing <= 0)
     return error = at("roadWidth and sampleSpacing must be above 0"), false;
+  if (!atMost(t.roadWidth, kMaxRoadWidth, "roadWidth", at, error)) return false;
+  if (t.sampleSpacing < kMinSampleSpacing || t.sampleSpacing > kMaxSampleSpacing)
+    return error = at.at(at.field + ".sampleSpacing")(
+               outOfRange(t.sampleSpacing, kMinSampleSpacing, kMaxSampleSpacing)),
+           false;
+  // The samples the platform will make: the closed centre line's length over the spacing.
+  double roadLength = 0;
+  for (std::size_t i = 0; i < t.controlPoints.size(); ++i)
+    roadLength += length(t.controlPoints[(i + 1) % t.controlPoints.size()] - t.controlPoints[i]);
+  if (roadLength / t.sampleSpacing > kMaxCenterSamples)
+    return error = at.at(at.field + ".sampleSpacing")(
+               "a road " + numberText(static_cast<float>(roadLength)) +
+               " m long needs a spacing of " + "at least " +
+               numberText(static_cast<float>(roadLength / kMaxCenterSamples)) +
+               " m (at most 100000 samples)"),
+           false;
   return true;
 }
 

@@ -110,10 +110,23 @@ class FileLoader {
         return error = field("active")("expected true or false, found " + jsonType(*a)), false;
       d.active = a->get<bool>();
     }
-    for (auto [k, dst] :
-         {std::pair{"position", &d.position}, {"rotation", &d.eulerAngles}, {"scale", &d.scale}}) {
-      if (auto v = o.find(k); v != o.end() && !readVec3(*v, *dst))
-        return error = field(k)("expected [x, y, z] numbers"), false;
+    // Bounds well beyond ours: positions within 220 m (and UI pixels within 600), angles within
+    // a turn, no scale set.
+    struct Transform {
+      const char* key;
+      Vec3* dst;
+      float limit;
+    };
+    for (const Transform& t :
+         {Transform{"position", &d.position, 1e5f}, Transform{"rotation", &d.eulerAngles, 36000},
+          Transform{"scale", &d.scale, 1000}}) {
+      auto v = o.find(t.key);
+      if (v == o.end()) continue;
+      if (!readVec3(*v, *t.dst)) return error = field(t.key)("expected [x, y, z] numbers"), false;
+      if (!readVec3(*v, *t.dst, t.limit))
+        return error = field(t.key)("each of x, y and z must be within [-" + numberText(t.limit) +
+                                    ", " + numberText(t.limit) + "]"),
+               false;
     }
     SceneObject obj = rt_.stageObject(d);
     handles_.push_back(obj);
