@@ -261,5 +261,21 @@ TEST(HostileFileTest, TheGameExitsThreeNamingFileAndField) {
   }
 }
 
+// --check reads every texture file the library names.
+TEST(HostileFileTest, CheckNamesAMissingTextureFile) {
+  TempDir tmp;
+  const std::string assets = tmp.file("assets");
+  std::filesystem::copy(DRIFT_TEST_ASSETS, assets, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(assets + "/textures/paint/body0.png");
+  setenv("DRIFT_ASSETS", assets.c_str(), 1);
+  auto r = test::runDrift("--check");
+  unsetenv("DRIFT_ASSETS");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("library.json: object \"texture "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("field \"file\": " + assets + "/textures/paint/body0.png: cannot be read"),
+            std::string::npos)
+      << r.err;
+}
+
 }  // namespace
 }  // namespace drift

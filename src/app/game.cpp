@@ -12,6 +12,7 @@
 #include "app/input_recorder.h"
 #include "app/report.h"
 #include "app/script_catalog.h"
+#include "app/texture_check.h"
 #include "app/window_session.h"
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
@@ -87,7 +88,7 @@ class RunEnd {
 
 int checkAll(SceneFileSource& source, std::ostream& out, std::ostream& err) {
   PersistentStore store;
-  int bad = 0;
+  int bad = 0, badFiles = 0;
   std::vector<CarParams> cars;
   std::string carError;
   if (!loadCarCatalog(assetDir(), cars, carError)) {
@@ -101,6 +102,7 @@ int checkAll(SceneFileSource& source, std::ostream& out, std::ostream& err) {
       err << "drift: " << error << "\n";
       return kExitBadData;
     }
+    if (i == 0) badFiles = checkTextureFiles(rt.materials(), assetDir(), err);
     if (!source.build(i, rt, error)) {
       err << "drift: " << error << "\n";
       ++bad;
@@ -110,7 +112,7 @@ int checkAll(SceneFileSource& source, std::ostream& out, std::ostream& err) {
   }
   out << "drift: " << source.sceneCount() - bad << " of " << source.sceneCount()
       << " scenes load\n";
-  return bad == 0 ? kExitDone : kExitBadData;
+  return bad == 0 && badFiles == 0 ? kExitDone : kExitBadData;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ constexpr std::size_t kSceneFileCap = std::size_t{8} << 20;      // scenes (48 K
 constexpr std::size_t kLibraryFileCap = std::size_t{1} << 20;    // library.json (3 KB)
 constexpr std::size_t kBuildListCap = std::size_t{64} << 10;     // build.json (200 bytes)
 constexpr std::size_t kCarFileCap = std::size_t{256} << 10;      // cars/carNN.json (2 KB)
+constexpr std::size_t kTextureFileCap = std::size_t{32} << 20;   // PNG textures (300 KB)
 constexpr std::size_t kTimelineFileCap = std::size_t{64} << 20;  // timelines, replays (180 KB
                                                                  // for a two-minute run)
 
