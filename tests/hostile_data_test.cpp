@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"a drive value beyond float range",
                 Reader::Timeline,
                 R"({"frame":0,"drive":{"throttle":1e39}})",
-                {"bad.jsonl:1:", "throttle"}},
+                {"bad.jsonl:1:", "\"throttle\" is beyond float range"}},
         // Sizes, counts and spacings out of their ranges.
         Hostile{"a huge road width",
                 Reader::Scene,

@@ -26,6 +26,11 @@ bool isNumber(const json& j, const char* key) {
   return j.contains(key) && readFloat(j[key], f);
 }
 
+// What is wrong with a value that is not a float: its type, or a number beyond float range.
+std::string notAFloat(const json& v) {
+  return v.is_number() ? " is beyond float range" : " must be a number";
+}
+
 // Callers have checked the value is a number that fits a float.
 float numberOr(const json& j, const char* key, float fallback) {
   float f = fallback;
@@ -113,7 +118,7 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
         for (const auto& [k, v] : j["axes"].items()) {
           float f;
           if (k.size() > 24) return fail("axes: the name \"" + excerpt(k) + "\" is too long");
-          if (!readFloat(v, f)) return fail("axes: \"" + k + "\" must be a number");
+          if (!readFloat(v, f)) return fail("axes: \"" + k + "\"" + notAFloat(v));
           e.axes.emplace_back(k, f);
         }
         if (e.axes.size() > InputSource::kMaxAxes) return fail("axes: too many axes");
@@ -133,7 +138,7 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
           for (const auto& [k, v] : t.items()) {
             if (k != "id" && k != "phase" && k != "x" && k != "y" && k != "dx" && k != "dy")
               return fail("touches: unknown key \"" + excerpt(k) + "\"");
-            if (float f; !readFloat(v, f)) return fail("touches: \"" + k + "\" must be a number");
+            if (float f; !readFloat(v, f)) return fail("touches: \"" + k + "\"" + notAFloat(v));
           }
           TouchSample s;
           s.fingerId = id;
@@ -151,7 +156,7 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
         for (const auto& [k, v] : d.items()) {
           if (k != "throttle" && k != "brake" && k != "steer" && k != "handbrake")
             return fail("drive: unknown key \"" + excerpt(k) + "\"");
-          if (float f; !readFloat(v, f)) return fail("drive: \"" + k + "\" must be a number");
+          if (float f; !readFloat(v, f)) return fail("drive: \"" + k + "\"" + notAFloat(v));
         }
         e.drive = {numberOr(d, "throttle", 0), numberOr(d, "brake", 0), numberOr(d, "steer", 0),
                    numberOr(d, "handbrake", 0)};
