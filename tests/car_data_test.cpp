@@ -1,6 +1,6 @@
 // Car data: the twenty line-up files load, car 0 is the reference set, the others stay in the
 // tested ranges; bad data fails with one message naming the file, the car and the field.
-#include "platform/scenefile/car_data.h"
+#include "platform/cardata/car_data.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <fstream>
 #include <set>
 #include <vector>
+
+#include "support/run_drift.h"
 
 namespace drift {
 namespace {
@@ -84,8 +86,6 @@ TEST(CarDataTest, TheOtherCarsVaryOnlyTheTestedFieldsWithinTheTestedRanges) {
 
 class CarDataFileTest : public ::testing::Test {
  protected:
-  ~CarDataFileTest() override { std::filesystem::remove_all(dir); }
-
   std::string write(const std::string& text) {
     std::filesystem::create_directories(dir);
     std::string path = (dir / "badcar.json").string();
@@ -93,10 +93,10 @@ class CarDataFileTest : public ::testing::Test {
     return path;
   }
 
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("drift-car-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // A fresh folder per test, removed with the fixture (a parameterised test's name holds a
+  // slash, so a folder named after it would leave its parent behind).
+  test::TempDir tmp;
+  std::filesystem::path dir{tmp.path()};
 };
 
 TEST_F(CarDataFileTest, FieldsLeftOutKeepCarZerosValues) {

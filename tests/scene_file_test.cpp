@@ -11,6 +11,7 @@
 #include "core/runtime.h"
 #include "core/ui.h"
 #include "scoring/drift_manager.h"
+#include "support/run_drift.h"
 #include "track/sure_manager.h"
 
 namespace drift {
@@ -19,7 +20,6 @@ namespace {
 class SceneFileTest : public ::testing::Test {
  protected:
   SceneFileTest() { registerGameScripts(registry); }
-  ~SceneFileTest() override { std::filesystem::remove_all(dir); }
 
   std::string write(const std::string& text) {
     std::filesystem::create_directories(dir);
@@ -34,10 +34,10 @@ class SceneFileTest : public ::testing::Test {
     return ok;
   }
 
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("drift-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // A fresh folder per test, removed with the fixture (a parameterised test's name holds a
+  // slash, so a folder named after it would leave its parent behind).
+  test::TempDir tmp;
+  std::filesystem::path dir{tmp.path()};
   ScriptRegistry registry;
   PersistentStore store;
   Runtime rt{store};

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "app/back_key.h"
 #include "app/game.h"
 #include "app/report.h"
 #include "app/script_catalog.h"
+#include "app/texture_check.h"
 #include "app/window_session.h"
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
@@ -26,7 +28,7 @@ bool parseIndex(const std::string& s, int& out) {
 
 int checkAll(SceneFileSource& source, std::ostream& out, std::ostream& err) {
   PersistentStore store;
-  int bad = 0;
+  int bad = 0, badFiles = 0;
   std::vector<CarParams> cars;
   std::string carError;
   if (!loadCarCatalog(assetDir(), cars, carError)) {
@@ -40,6 +42,7 @@ int checkAll(SceneFileSource& source, std::ostream& out, std::ostream& err) {
       err << "drift: " << error << "\n";
       return kExitBadData;
     }
+    if (i == 0) badFiles = checkTextureFiles(rt.materials(), assetDir(), err);
     if (!source.build(i, rt, error)) {
       err << "drift: " << error << "\n";
       ++bad;
@@ -49,7 +52,7 @@ int checkAll(SceneFileSource& source, std::ostream& out, std::ostream& err) {
   }
   out << "drift: " << source.sceneCount() - bad << " of " << source.sceneCount()
       << " scenes load\n";
-  return bad == 0 ? kExitDone : kExitBadData;
+  return bad == 0 && badFiles == 0 ? kExitDone : kExitBadData;
 }
 
 // The autopilot's run stops two seconds after its end shows, or at 200 seconds.
@@ -167,6 +170,7 @@ bool Game::load() {
   rt.setAds(&world_->ads);
   rt.setServiceStage(&world_->ads);
   rt.setSceneSource(source_.get());
+  timeline_.setBackKey(pressBack);
   if (!inputFile_.empty()) rt.setInputStage(&timeline_);
   if (!o.headless) {
     window_ = std::make_unique<WindowSession>();

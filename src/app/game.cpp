@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/drift_game.h"
-#include "platform/scenefile/car_data.h"
+#include "platform/cardata/car_data.h"
 
 namespace drift {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/back_key.h"
 #include "app/game.h"
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"

@@ -59,6 +59,12 @@ class AdService {
                                         AdPosition position) = 0;
   virtual InterstitialPlacement* createInterstitial(const std::string& adUnitId) = 0;
   virtual RewardedPlacement* createRewarded(const std::string& adUnitId) = 0;
+
+  // What the player does on the full-screen ad on top, for replays and the back key.
+  // Closes it: false when none shows.
+  virtual bool closeShown() = 0;
+  // Watches the rewarded ad on top to the end (it pays out once): false when there is none.
+  virtual bool watchToEnd() = 0;
 };
 
 }  // namespace drift

@@ -69,10 +69,10 @@ class LocalAdService final : public AdService, public FrameStage {
   void run(Runtime& runtime) override;
 
   // The player closes the full-screen ad on top: it becomes "closed". False when none shows.
-  bool closeShown();
+  bool closeShown() override;
   // The player watched the rewarded ad on top to the end: raises its `earnedReward` once.
   // False when no rewarded ad is on top, or it has paid out already.
-  bool watchToEnd();
+  bool watchToEnd() override;
 
   // The last application identifier given, and how many times `initialize` ran.
   const std::string& applicationId() const { return applicationId_; }

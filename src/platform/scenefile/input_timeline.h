@@ -41,10 +41,6 @@ struct TimelineEvent {
 // One event as a line of the timeline format, without the line break.
 std::string timelineLine(const TimelineEvent& e);
 
-// The back key (Escape, the system's back, B on a pad): it closes the full-screen ad on top, or
-// else leaves the scene for the garage.
-void pressBack(Runtime& rt);
-
 class InputTimeline final : public FrameStage {
  public:
   // Parses the file; false with `error` naming the file and line on bad data.
@@ -59,6 +55,8 @@ class InputTimeline final : public FrameStage {
   // Behind the window's own input, which renews the frame's touches: the timeline adds its
   // touches to the player's instead of replacing them.
   void setAfterPlatform(bool after) { afterPlatform_ = after; }
+  // What a "back" line does: the game's back-key rule, which lives with the game, not here.
+  void setBackKey(void (*backKey)(Runtime&)) { backKey_ = backKey; }
   const std::vector<TimelineEvent>& events() const { return events_; }
 
   // A recording's start line, if it has one, and the time step of a frame (0 when none is
@@ -76,6 +74,7 @@ class InputTimeline final : public FrameStage {
   std::vector<TimelineEvent> events_;
   std::size_t next_ = 0;
   bool afterPlatform_ = false;
+  void (*backKey_)(Runtime&) = nullptr;
   std::string error_;
   std::vector<const TimelineEvent*> applied_;
   std::vector<float> steps_;  // by frame

@@ -37,7 +37,9 @@ class SceneFileSource final : public SceneSource {
   std::vector<std::string> scenes_;  // paths
 };
 
-// The nearest of `candidates` to `word` by edit distance, or "" when none is close.
-std::string nearestName(const std::string& word, const std::vector<std::string>& candidates);
+// Builds scene `text` (named `file` in messages) into the runtime's staged objects; on a fault
+// nothing stays staged. Takes no file system, so a fuzzer can feed it bytes.
+bool buildSceneText(const std::string& text, const std::string& file,
+                    const ScriptRegistry& registry, Runtime& runtime, std::string& error);
 
 }  // namespace drift

@@ -1,52 +1,17 @@
-#include "platform/scenefile/car_data.h"
+#include "platform/cardata/car_data.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
-#include "platform/scenefile/scene_file_source.h"
+#include "platform/reading/json_fields.h"
+#include "platform/reading/json_text.h"
+#include "platform/reading/nearest_name.h"
+#include "platform/reading/place.h"
+#include "platform/reading/read_file.h"
 
 namespace drift {
 
 namespace {
-
-using json = nlohmann::json;
-
-// Where a message points: the file, the car, the field as section.key.
-struct Place {
-  const std::string& file;
-  std::string car;
-  std::string section;
-  std::string field;
-
-  std::string operator()(const std::string& what) const {
-    std::string s = file;
-    const char* sep = ": ";
-    if (!car.empty()) {
-      s += sep + std::string("car \"") + car + "\"";
-      sep = ", ";
-    }
-    if (!field.empty())
-      s += sep + std::string("field \"") + (section.empty() ? field : section + "." + field) + "\"";
-    else if (!section.empty())
-      s += sep + std::string("section \"") + section + "\"";
-    return s + ": " + what;
-  }
-};
-
-std::string suggestion(const std::string& word, const std::vector<std::string>& names) {
-  std::string n = nearestName(word, names);
-  return n.empty() ? std::string() : "; did you mean \"" + n + "\"?";
-}
-
-std::string number(float v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
-
-std::string range(float lo, float hi) { return "[" + number(lo) + ", " + number(hi) + "]"; }
 
 // One field of a section and how to read it.
 struct Field {
@@ -158,9 +123,9 @@ bool readNumber(const json& v, float lo, float hi, float& out, const Place& at,
                 std::string& error) {
   if (!v.is_number())
     return error = at("expected a number, found " + std::string(v.type_name())), false;
-  float x = v.get<float>();
-  if (!(x >= lo && x <= hi))
-    return error = at("value " + number(x) + " is out of range " + range(lo, hi)), false;
+  float x;
+  if (!readFloat(v, x)) return error = at("value " + excerpt(v) + " does not fit a float"), false;
+  if (std::string bad = outOfRange(x, lo, hi); !bad.empty()) return error = at(bad), false;
   out = x;
   return true;
 }
@@ -180,15 +145,17 @@ bool readCurve(const json& v, CarEngineParams& e, const Place& at, std::string& 
   for (std::size_t i = 0; i < v.size(); ++i) {
     const json& pt = v[i];
     std::string which = "point " + std::to_string(i) + ": ";
-    if (!pt.is_array() || pt.size() != 2 || !pt[0].is_number() || !pt[1].is_number())
+    TorquePoint tp;
+    if (!pt.is_array() || pt.size() != 2 || !readFloat(pt[0], tp.rpm) ||
+        !readFloat(pt[1], tp.torque))
       return error = at(which + "expected [rpm, N·m]"), false;
-    TorquePoint tp{pt[0].get<float>(), pt[1].get<float>()};
     if (!(tp.rpm >= 0 && tp.rpm <= 30000))
-      return error = at(which + "rpm " + number(tp.rpm) + " is out of range " + range(0, 30000)),
+      return error = at(which + "rpm " + numberText(tp.rpm) + " is out of range " +
+                        rangeText(0, 30000)),
              false;
     if (!(tp.torque >= 0 && tp.torque <= 5000))
-      return error =
-                 at(which + "torque " + number(tp.torque) + " is out of range " + range(0, 5000)),
+      return error = at(which + "torque " + numberText(tp.torque) + " is out of range " +
+                        rangeText(0, 5000)),
              false;
     if (i > 0 && tp.rpm <= out.torqueCurve[i - 1].rpm)
       return error = at(which + "rpm must rise from point to point"), false;
@@ -245,46 +212,47 @@ bool checkTogether(const CarParams& p, Place at, std::string& error) {
   };
   if (p.wheels.minLength >= p.wheels.restLength)
     return fail("wheels", "minLength",
-                "must be below restLength (" + number(p.wheels.restLength) + ")");
+                "must be below restLength (" + numberText(p.wheels.restLength) + ")");
   if (p.wheels.hardpointHeight <= p.wheels.radius)
     return fail("wheels", "hardpointHeight",
-                "must be above the wheel radius (" + number(p.wheels.radius) + ")");
+                "must be above the wheel radius (" + numberText(p.wheels.radius) + ")");
   if (p.engine.idleRpm >= p.engine.fuelCutRpm)
     return fail("engine", "idleRpm",
-                "must be below fuelCutRpm (" + number(p.engine.fuelCutRpm) + ")");
+                "must be below fuelCutRpm (" + numberText(p.engine.fuelCutRpm) + ")");
   if (p.gearbox.downshiftRpm >= p.gearbox.upshiftRpm)
     return fail("gearbox", "downshiftRpm",
-                "must be below upshiftRpm (" + number(p.gearbox.upshiftRpm) + ")");
+                "must be below upshiftRpm (" + numberText(p.gearbox.upshiftRpm) + ")");
   if (p.gearbox.upshiftRpm >= p.engine.fuelCutRpm)
     return fail("gearbox", "upshiftRpm",
-                "must be below the engine's fuelCutRpm (" + number(p.engine.fuelCutRpm) + ")");
+                "must be below the engine's fuelCutRpm (" + numberText(p.engine.fuelCutRpm) + ")");
   if (p.steering.minLock > p.steering.maxLock)
     return fail("steering", "minLock",
-                "must not exceed maxLock (" + number(p.steering.maxLock) + ")");
+                "must not exceed maxLock (" + numberText(p.steering.maxLock) + ")");
   if (p.assists.spinGuardStart >= p.assists.spinGuardEnd)
     return fail("assists", "spinGuardStart",
-                "must be below spinGuardEnd (" + number(p.assists.spinGuardEnd) + ")");
+                "must be below spinGuardEnd (" + numberText(p.assists.spinGuardEnd) + ")");
   return true;
 }
 
 }  // namespace
 
 bool loadCarParams(const std::string& path, CarParams& out, std::string& error) {
-  Place at{path, "", "", ""};
   std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error = path + ": cannot be read", false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-  }
+  if (!readDataFile(path, kCarFileCap, text, error)) return false;
+  return parseCarParams(text, path, out, error);
+}
+
+namespace {
+
+bool readCarParams(const std::string& text, const std::string& path, CarParams& out,
+                   std::string& error) {
+  Place at{path};
+  at.kind = "car";
+  // The deepest a car needs: root, a section, the torque curve, a point.
+  constexpr int kCarDepth = 6;
   json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    return error = path + ": not valid JSON (" + e.what() + ")", false;
-  }
+  std::string why;
+  if (!parseJsonText(text, kCarDepth, root, why)) return error = path + ": " + why, false;
   if (!root.is_object())
     return error = at("expected an object, found " + std::string(root.type_name())), false;
 
@@ -298,7 +266,7 @@ bool loadCarParams(const std::string& path, CarParams& out, std::string& error) 
       return error = here("expected a non-empty string, found " + std::string(it->type_name())),
              false;
     p.name = it->get<std::string>();
-    at.car = p.name;
+    at.object = p.name;
   }
 
   std::vector<Section> sections = sectionsOf(p);
@@ -313,7 +281,7 @@ bool loadCarParams(const std::string& path, CarParams& out, std::string& error) 
     if (!section) {
       Place here = at;
       here.field = key;
-      return error = here("unknown section" + suggestion(key, topNames)), false;
+      return error = here("unknown section" + didYouMean(key, topNames)), false;
     }
     Place sectionAt = at;
     sectionAt.section = key;
@@ -330,7 +298,7 @@ bool loadCarParams(const std::string& path, CarParams& out, std::string& error) 
       for (const auto& f : section->fields)
         if (fieldKey == f.key) field = &f;
       if (!field)
-        return error = here("unknown field of " + key + suggestion(fieldKey, fieldNames)), false;
+        return error = here("unknown field of " + key + didYouMean(fieldKey, fieldNames)), false;
       bool ok = false;
       switch (field->kind) {
         case Field::kNumber:
@@ -352,6 +320,13 @@ bool loadCarParams(const std::string& path, CarParams& out, std::string& error) 
   if (!checkTogether(p, at, error)) return false;
   out = p;
   return true;
+}
+
+}  // namespace
+
+bool parseCarParams(const std::string& text, const std::string& path, CarParams& out,
+                    std::string& error) {
+  return guardedRead(path, error, [&] { return readCarParams(text, path, out, error); });
 }
 
 }  // namespace drift

@@ -12,5 +12,8 @@ namespace drift {
 // message naming the file, the car (or the section when the name itself is at fault) and the
 // field, with the nearest correct name when there is one.
 bool loadCarParams(const std::string& path, CarParams& out, std::string& error);
+// The same from the file's text, named `path` in messages: no file system, for fuzzing.
+bool parseCarParams(const std::string& text, const std::string& path, CarParams& out,
+                    std::string& error);
 
 }  // namespace drift
