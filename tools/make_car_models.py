@@ -85,6 +85,8 @@ LOOKS = [
     ("estate", "roof", 7, {"roof1": 0.90, "back": 0.985, "round": 3.0, "belt": 0.60}),  # 19
 ]
 
+BUMPER = 0.05  # how far the bumpers stand out of the body shell (m)
+
 COLOURS = {  # trim materials: base colour, metallic, roughness
     "Glass": ([0.08, 0.11, 0.15, 1.0], 0.0, 0.1),
     "Light": ([1.0, 0.97, 0.86, 1.0], 0.0, 0.2),
@@ -240,9 +242,11 @@ class Body:
         self.L, self.W, self.H = look["length"], look["width"], look["height"]
         self.wb = chassis["wheelbase"]
         self.r = data["wheels"]["radius"]
-        over = self.L - self.wb
+        # The bumpers stand 5 cm proud of the shell at each end: the shell is that much shorter.
+        shell = self.L - 2 * BUMPER
+        over = shell - self.wb
         self.zf = self.wb / 2 + over * s["front"]
-        self.zr = self.zf - self.L
+        self.zr = self.zf - shell
         self.hw = self.W / 2 - s["flare"]
         H, L = self.H, self.L
         z = lambda share: self.zf - L * share
@@ -375,8 +379,8 @@ def build_body(data, index, style, spoiler):
         rings, centres = [], []
         for k in range(9):
             x = -body.hw * 0.9 + body.hw * 1.8 * k / 8
-            z = face_z(x, yb, front) + (0.03 if front else -0.03)
-            ring = [(x, yb + 0.06 * spow(math.sin(a), 0.5), z + 0.05 * spow(math.cos(a), 0.5))
+            z = face_z(x, yb, front)
+            ring = [(x, yb + 0.06 * spow(math.sin(a), 0.5), z + BUMPER * spow(math.cos(a), 0.5))
                     for a in (2 * math.pi * i / 8 for i in range(8))]
             rings.append(ring)
             centres.append((x, yb, z))
@@ -450,6 +454,8 @@ def build_wheel(data, index, spokes):
                 a, b = s * m + k, s * m + k + 1
                 c, d = ((s + 1) % segs) * m + k + 1, ((s + 1) % segs) * m + k
                 for t in ((a, b, c), (a, c, d)):
+                    if len({verts[i] for i in t}) < 3:
+                        continue  # the profile meets the axle: one triangle, not two
                     mid = tuple(sum(verts[i][j] for i in t) / 3 for j in range(3))
                     centre = (mid[0] * 0.2, 0.0, 0.0) if k < m - 1 else (0, 0, 0)
                     tris.append(outward(verts, t, centre))
