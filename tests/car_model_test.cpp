@@ -78,8 +78,8 @@ TEST(CarModelTest, EveryLineUpModelFitsItsCar) {
         << error;
     expectWellFormed(model.body);
     expectWellFormed(model.wheel);
-    EXPECT_GT(outwardShare(model.body), 0.97f);
-    EXPECT_GT(outwardShare(model.wheel), 0.97f);
+    EXPECT_GT(outwardShare(model.body), 0.99f);
+    EXPECT_GT(outwardShare(model.wheel), 0.99f);
 
     Extent body;
     for (Vec3 p : model.body.positions) body.add(p);

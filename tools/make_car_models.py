@@ -183,12 +183,11 @@ def loft(rings, centres):
             tris.extend(outward(verts, t, c) for t in quad)
     for r, step in ((0, -1), (len(rings) - 1, 1)):
         centre = centres[r]
-        nxt = centres[r - step] if 0 <= r - step < len(rings) else centre
-        behind = tuple(centre[k] - (nxt[k] - centre[k]) for k in range(3))
+        inner = centres[r - step]  # the next ring in: the cap faces away from it
         hub = len(verts)
         verts.append(centre)
         for i in range(n):
-            tris.append(outward(verts, (hub, r * n + i, r * n + (i + 1) % n), behind))
+            tris.append(outward(verts, (hub, r * n + i, r * n + (i + 1) % n), inner))
     return verts, tris
 
 
@@ -219,17 +218,29 @@ def box(mesh, material, lo, hi, uv):
     mesh.part(material, verts, tris, uv, normals)
 
 
-def disc(mesh, material, centre, half_x, half_y, facing, uv, sides=10):
-    """A flat rounded lamp in the x-y plane, a few millimetres proud of the body."""
-    cx, cy, cz = centre
-    verts = [centre]
+def lamp(mesh, material, centre, half_x, half_y, surface, facing, uv, sides=10):
+    """A rounded lamp on the plane that touches the body's end (`surface(x, y)`) at its centre
+    and its four extremes, so it follows the nose's sweep without creases."""
+    cx, cy = centre
+    z0 = surface(cx, cy)
+    # Tilted no more than the plan's sweep allows, so a lamp on a round nose stays a lamp.
+    dx = (surface(cx + half_x, cy) - surface(cx - half_x, cy)) / (2 * half_x)
+    dx = max(-0.7, min(0.7, dx))
+    dy = (surface(cx, cy + half_y) - surface(cx, cy - half_y)) / (2 * half_y)
+    dy = max(-0.7, min(0.7, dy))
+    rim = []
     for i in range(sides):
         a = 2 * math.pi * i / sides
-        verts.append((cx + half_x * spow(math.cos(a), 0.6), cy + half_y * spow(math.sin(a), 0.6),
-                      cz))
-    behind = (cx, cy, cz - facing)
+        rim.append((cx + half_x * spow(math.cos(a), 0.6), cy + half_y * spow(math.sin(a), 0.6)))
+    # Moved out along z until no corner is under the paint.
+    lift = max(0.0, max((surface(x, y) - (z0 + (x - cx) * dx + (y - cy) * dy)) * facing
+                        for x, y in rim))
+    z0 += lift * facing
+    plane = lambda x, y: z0 + (x - cx) * dx + (y - cy) * dy
+    verts = [(cx, cy, z0)] + [(x, y, plane(x, y)) for x, y in rim]
+    behind = (cx, cy, z0 - facing)
     tris = [outward(verts, (0, 1 + i, 1 + (i + 1) % sides), behind) for i in range(sides)]
-    mesh.part(material, verts, tris, uv, [(0.0, 0.0, float(facing))] * len(verts))
+    mesh.part(material, verts, tris, uv)
 
 
 class Body:
@@ -286,6 +297,15 @@ class Body:
                 y = max(y, self.r + math.sqrt(ra * ra - d * d) - 0.02)
         return y
 
+    def inside(self, x, y, z):
+        """Whether (x, y) lies within the cross-section at z."""
+        hw = self.half_width(z)
+        yb, yt = self.bottom(z), smooth(self.top, z)
+        if hw <= abs(x) or yt <= yb:
+            return False
+        b, e = (yt - yb) / 2, self.s["round"]
+        return (abs(x) / hw) ** e + (abs(y - (yb + yt) / 2) / b) ** e <= 1
+
     def ring(self, z, n=22):
         hw = max(self.half_width(z), 0.004)
         yb, yt = self.bottom(z), smooth(self.top, z)
@@ -341,13 +361,17 @@ def build_body(data, index, style, spoiler):
     zs = [body.zscreen + (body.zback - body.zscreen) * k / (count - 1) for k in range(count)]
     rings = [body.cabin_ring(z) for z in zs]
     verts, tris = loft([r for r, _ in rings], [c for _, c in rings])
-    pillars = [body.zscreen - 0.04, (body.zroof0 + body.zroof1) / 2, body.zback + 0.06]
+    # Decided a quad at a time (the tube's triangles come in pairs), so no edge is saw-toothed.
+    tube = 2 * len(rings[0][0]) * (len(rings) - 1)
+    pillar = (body.zroof0 + body.zroof1) / 2
     mats = []
-    for a, b, c in tris:
+    for t, (a, b, c) in enumerate(tris):
+        pair = tris[t - t % 2: t - t % 2 + 2] if t < tube else [tris[t]]
+        corners = {i for tri in pair for i in tri}
+        mid = [sum(verts[i][k] for i in corners) / len(corners) for k in range(3)]
         n = unit(cross(sub(verts[b], verts[a]), sub(verts[c], verts[a])))
-        mid = [(verts[a][k] + verts[b][k] + verts[c][k]) / 3 for k in range(3)]
-        roof = n[1] > 0.8 and body.zroof1 - 0.05 <= mid[2] <= body.zroof0 + 0.05
-        side = abs(n[0]) > 0.5 and any(abs(mid[2] - p) < 0.05 for p in pillars[1:2])
+        roof = mid[1] > body.H - 0.07 and body.zroof1 - 0.03 <= mid[2] <= body.zroof0 + 0.03
+        side = abs(n[0]) > 0.5 and abs(mid[2] - pillar) < 0.05
         low = mid[1] < body.belt - 0.03
         mats.append(paint if roof or low else "Trim" if side else "Glass")
     mesh.part(mats, verts, tris, uv)
@@ -357,17 +381,18 @@ def build_body(data, index, style, spoiler):
         step = 0.01 if front else -0.01
         z = body.zf if front else body.zr
         while abs(z) > 0.5:
-            if body.half_width(z) >= abs(x) and body.bottom(z) < y < smooth(body.top, z):
-                return z + step * 0.6
-            z -= step
+            if body.inside(x, y, z):
+                return z + step * 1.2
+            z -= step * 0.5
         return z
 
     lamp_y = H * style["nose"] - 0.07
     tail_y = H * style["tail"] - 0.08
     for side in (-1, 1):
-        x = side * body.hw * 0.62
-        disc(mesh, "Light", (x, lamp_y, face_z(x, lamp_y, True)), W * 0.12, 0.045, 1, uv)
-        disc(mesh, "TailLight", (x, tail_y, face_z(x, tail_y, False)), W * 0.13, 0.05, -1, uv)
+        x = side * body.hw * 0.56
+        lamp(mesh, "Light", (x, lamp_y), W * 0.1, 0.055, lambda x, y: face_z(x, y, True), 1, uv)
+        lamp(mesh, "TailLight", (x, tail_y), W * 0.13, 0.05, lambda x, y: face_z(x, y, False), -1,
+             uv)
     grille_y = lamp_y - 0.08
     zg = face_z(0.0, grille_y, True)
     box(mesh, "Trim", (-W * 0.2, grille_y - 0.05, zg - 0.05), (W * 0.2, grille_y + 0.04, zg),
