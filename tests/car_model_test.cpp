@@ -83,7 +83,7 @@ TEST(CarModelTest, EveryLineUpModelFitsItsCar) {
 
     Extent body;
     for (Vec3 p : model.body.positions) body.add(p);
-    EXPECT_NEAR(body.hi.z - body.lo.z, car.look.length, 0.08f);
+    EXPECT_NEAR(body.hi.z - body.lo.z, car.look.length, 0.05f);
     EXPECT_NEAR(body.hi.x - body.lo.x, car.look.width, 0.15f);  // mirrors included
     EXPECT_NEAR(body.hi.x + body.lo.x, 0.0f, 1e-3f);
     EXPECT_NEAR(body.hi.y, car.look.height, 0.05f);

@@ -218,7 +218,7 @@ def box(mesh, material, lo, hi, uv):
     mesh.part(material, verts, tris, uv, normals)
 
 
-def lamp(mesh, material, centre, half_x, half_y, surface, facing, uv, sides=10):
+def lamp(mesh, material, centre, half_x, half_y, surface, facing, end, uv, sides=10):
     """A rounded lamp on the plane that touches the body's end (`surface(x, y)`) at its centre
     and its four extremes, so it follows the nose's sweep without creases."""
     cx, cy = centre
@@ -232,11 +232,14 @@ def lamp(mesh, material, centre, half_x, half_y, surface, facing, uv, sides=10):
     for i in range(sides):
         a = 2 * math.pi * i / sides
         rim.append((cx + half_x * spow(math.cos(a), 0.6), cy + half_y * spow(math.sin(a), 0.6)))
-    # Moved out along z until no corner is under the paint.
+    # Moved out along z until no corner is under the paint, but never out past the bumper.
     lift = max(0.0, max((surface(x, y) - (z0 + (x - cx) * dx + (y - cy) * dy)) * facing
                         for x, y in rim))
+    lift = min(lift, BUMPER * 0.5)
     z0 += lift * facing
-    plane = lambda x, y: z0 + (x - cx) * dx + (y - cy) * dy
+    # No corner stands out past the end of the body shell (`end`, along `facing`).
+    plane = lambda x, y: facing * min((z0 + (x - cx) * dx + (y - cy) * dy) * facing,
+                                      end * facing + 0.015)
     verts = [(cx, cy, z0)] + [(x, y, plane(x, y)) for x, y in rim]
     behind = (cx, cy, z0 - facing)
     tris = [outward(verts, (0, 1 + i, 1 + (i + 1) % sides), behind) for i in range(sides)]
@@ -390,9 +393,10 @@ def build_body(data, index, style, spoiler):
     tail_y = H * style["tail"] - 0.08
     for side in (-1, 1):
         x = side * body.hw * 0.56
-        lamp(mesh, "Light", (x, lamp_y), W * 0.1, 0.055, lambda x, y: face_z(x, y, True), 1, uv)
+        lamp(mesh, "Light", (x, lamp_y), W * 0.1, 0.055, lambda x, y: face_z(x, y, True), 1,
+             body.zf, uv)
         lamp(mesh, "TailLight", (x, tail_y), W * 0.13, 0.05, lambda x, y: face_z(x, y, False), -1,
-             uv)
+             body.zr, uv)
     grille_y = lamp_y - 0.08
     zg = face_z(0.0, grille_y, True)
     box(mesh, "Trim", (-W * 0.2, grille_y - 0.05, zg - 0.05), (W * 0.2, grille_y + 0.04, zg),
