@@ -14,6 +14,7 @@ constexpr std::size_t kLibraryFileCap = std::size_t{1} << 20;    // library.json
 constexpr std::size_t kBuildListCap = std::size_t{64} << 10;     // build.json (200 bytes)
 constexpr std::size_t kCarFileCap = std::size_t{256} << 10;      // cars/carNN.json (2 KB)
 constexpr std::size_t kTextureFileCap = std::size_t{32} << 20;   // PNG textures (300 KB)
+constexpr std::size_t kModelFileCap = std::size_t{32} << 20;     // car models (93 KB)
 constexpr std::size_t kTimelineFileCap = std::size_t{64} << 20;  // timelines, replays (180 KB
                                                                  // for a two-minute run)
 
