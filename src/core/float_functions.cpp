@@ -17,13 +17,18 @@ constexpr double kPiD = 3.141592653589793;
 constexpr double kSixthPi = 0.5235987755982988;
 constexpr double kSqrt3 = 1.7320508075688772;
 constexpr double kTanTwelfthPi = 0.2679491924311227;
+constexpr double kTwoOverPiD = 0.6366197723675814;
+// 33 bits of pi/2, so that n * kHalfPiHigh is exact for n < 2^20, and the rest.
+constexpr double kHalfPiHigh = 1.57079632673412561417e+00;
+constexpr double kHalfPiLow = 6.07710050650619224932e-11;
+// Adding and taking away 1.5 * 2^52 rounds a double to the nearest integer.
+constexpr double kRoundToInteger = 0x1.8p52;
 // pi/2 in units of 2^-64 of a quarter turn.
 constexpr double kHalfPiOver2To64 = 0x1.921fb54442d18p-64;
 
 // The binary digits of 2/pi after the point, enough for the largest float's reduction.
-constexpr std::uint32_t kTwoOverPi[] = {0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0,
-                                        0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561,
-                                        0xB7246E3A, 0x424DD2E0};
+constexpr std::uint32_t kTwoOverPi[] = {0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0, 0xDB629599,
+                                        0x3C439041, 0xFE5163AB, 0xDEBBC561, 0xB7246E3A, 0x424DD2E0};
 constexpr int kTwoOverPiWords = sizeof(kTwoOverPi) / sizeof(kTwoOverPi[0]);
 
 std::uint32_t floatBits(float x) {
@@ -46,7 +51,7 @@ std::uint32_t twoOverPiDigits(int first) {
 }
 
 struct Reduced {
-  double r;  // in [-pi/4, pi/4]
+  double r;          // in [-pi/4, pi/4]
   unsigned quarter;  // x = r + quarter * pi/2, modulo a full turn
 };
 
@@ -58,6 +63,11 @@ Reduced reduce(float x) {
   std::uint32_t bits = floatBits(x);
   std::uint32_t magnitude = bits & 0x7fffffffu;
   if (magnitude <= 0x3f490fdau) return {x, 0};  // |x| <= pi/4
+  if (magnitude < 0x48800000u) {  // |x| < 2^18: pi/2 in two parts, the first exact times n
+    const double n = (x * kTwoOverPiD + kRoundToInteger) - kRoundToInteger;
+    const double r = (x - n * kHalfPiHigh) - n * kHalfPiLow;
+    return {r, static_cast<unsigned>(static_cast<std::int64_t>(n)) & 3u};
+  }
   int exponent = static_cast<int>(magnitude >> 23) - 150;
   std::uint64_t mantissa = (magnitude & 0x7fffffu) | 0x800000u;
   int first = exponent - 2;
@@ -72,7 +82,8 @@ Reduced reduce(float x) {
   carry += mantissa * twoOverPiDigits(first);
   std::uint64_t bits96To127 = carry & 0xffffffffu;
   unsigned quarter = static_cast<unsigned>(bits96To127 >> 30);
-  std::uint64_t fraction = ((bits96To127 & 0x3fffffffu) << 34) | (bits64To95 << 2) | (bits32To63 >> 30);
+  std::uint64_t fraction =
+      ((bits96To127 & 0x3fffffffu) << 34) | (bits64To95 << 2) | (bits32To63 >> 30);
   // Round to the nearest quarter turn: a fraction over one half counts from the next one.
   std::int64_t signedFraction;
   std::memcpy(&signedFraction, &fraction, sizeof signedFraction);
@@ -82,11 +93,12 @@ Reduced reduce(float x) {
   return {r, quarter & 3u};
 }
 
-// Taylor series, exact to well under a float's last place on [-pi/4, pi/4].
+// Taylor series on [-pi/4, pi/4], the first term left out under 1e-13 of the sum: a ten
+// thousandth of a float's last place.
 double sinKernel(double r) {
+  if (r == 0.0) return r;  // keeps the sign of zero
   double r2 = r * r;
-  double p = 7.647163731819816e-13;
-  p = p * r2 - 1.6059043836821613e-10;
+  double p = -1.6059043836821613e-10;
   p = p * r2 + 2.505210838544172e-08;
   p = p * r2 - 2.7557319223985893e-06;
   p = p * r2 + 0.0001984126984126984;
@@ -97,9 +109,7 @@ double sinKernel(double r) {
 
 double cosKernel(double r) {
   double r2 = r * r;
-  double p = 4.779477332387385e-14;
-  p = p * r2 - 1.1470745597729725e-11;
-  p = p * r2 + 2.08767569878681e-09;
+  double p = 2.08767569878681e-09;
   p = p * r2 - 2.755731922398589e-07;
   p = p * r2 + 2.48015873015873e-05;
   p = p * r2 - 0.001388888888888889;
@@ -108,11 +118,16 @@ double cosKernel(double r) {
   return 1.0 + r2 * p;
 }
 
-// atan of t in [-tan(pi/12), tan(pi/12)]: the series' terms fall by 14 each.
+// 1/3, 1/5, ... 1/21: the atan series' coefficients, rounded as the division would.
+constexpr double kAtanCoefficients[] = {1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11,
+                                        1.0 / 13, 1.0 / 15, 1.0 / 17, 1.0 / 19, 1.0 / 21};
+constexpr int kAtanTerms = sizeof(kAtanCoefficients) / sizeof(kAtanCoefficients[0]);
+
+// atan of t in [-tan(pi/12), tan(pi/12)]: each term is under a fourteenth of the one before.
 double atanSeries(double t) {
   double t2 = t * t;
-  double p = 1.0 / 29;
-  for (int n = 27; n >= 3; n -= 2) p = 1.0 / n - t2 * p;
+  double p = kAtanCoefficients[kAtanTerms - 1];
+  for (int n = kAtanTerms - 2; n >= 0; --n) p = kAtanCoefficients[n] - t2 * p;
   return t - t * t2 * p;
 }
 
