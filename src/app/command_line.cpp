@@ -1,8 +1,12 @@
 #include "app/command_line.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace drift {
@@ -39,9 +43,17 @@ bool parseLong(std::string_view s, long long& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// strtod, as the web's standard library has no floating-point from_chars, held to from_chars'
+// syntax: no leading space or '+', no hexadecimal.
 bool parseDouble(std::string_view s, double& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0])) || s[0] == '+' ||
+      s.find_first_of("xX") != std::string_view::npos)
+    return false;
+  const std::string text(s);
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && errno != ERANGE && std::isfinite(out);
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/camera.h"
@@ -1011,7 +1012,8 @@ void Renderer::State::drawOverlay() {
   for (int i = 0; i < frameSamples; ++i) total += frameMs[i];
   const float ms = total / static_cast<float>(frameSamples);
   char text[32];
-  char* end = std::to_chars(text, text + 16, ms, std::chars_format::fixed, 1).ptr;
+  // snprintf, as the web's standard library has no floating-point to_chars.
+  char* end = text + std::min(std::snprintf(text, 16, "%.1f", ms), 15);
   const char suffix[] = " ms/frame";
   std::memcpy(end, suffix, sizeof(suffix) - 1);
   end += sizeof(suffix) - 1;

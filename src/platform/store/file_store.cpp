@@ -200,12 +200,25 @@ ReadStatus readWholeFile(const std::string& path, std::string& bytes, std::strin
   return status;
 }
 
+// Renames only if `to` does not exist yet. Where the C library has no such call (the web's),
+// it fails as an old kernel would, and the caller looks first.
+int renameNoReplace(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+  (void)from;
+  (void)to;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
 // Moves the unreadable file to the first free "<path>.corrupt-N", so repeated trouble never
 // destroys an earlier copy the player might still want.
 bool keepAside(const std::string& path, std::string& aside, std::string& why) {
   for (int n = 1; n <= kMaxKeptAside; ++n) {
     std::string candidate = path + ".corrupt-" + std::to_string(n);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+    if (renameNoReplace(path.c_str(), candidate.c_str()) == 0) {
       aside = std::move(candidate);
       return true;
     }
