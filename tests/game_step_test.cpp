@@ -7,7 +7,10 @@
 #include <string>
 
 #include "app/drift_game.h"
+#include "core/car_lineup.h"
 #include "core/runtime.h"
+#include "pickups/scoring_system.h"
+#include "scoring/drift_manager.h"
 #include "support/allocation_counter.h"
 #include "support/run_drift.h"
 
@@ -15,6 +18,15 @@ namespace drift {
 namespace {
 
 using nlohmann::json;
+
+// A drift command starts with its class-wide fields as they are declared; runs in one process
+// carry them over (a drift running when the last run ended, say), so each run here starts afresh.
+void resetClassFields() {
+  driftManager::driftPoint = 0;
+  driftManager::drifting = false;
+  ScoringSystem::theScore = 0;
+  CarLineup::chosenCarIndex = -1;
+}
 
 Options headless(const std::string& scene, const std::string& store) {
   Options o;
@@ -45,6 +57,7 @@ TEST(GameStepTest, SteppedByHandReportsAsTheWholeRun) {
         test::runDrift("--headless --report json " + c.args + " --store " + dir.file("whole"));
     ASSERT_EQ(whole.status, 0) << whole.err;
 
+    resetClassFields();
     Options o = headless(c.scene, dir.file("stepped"));
     o.autopilot = c.autopilot;
     o.replay = c.replay;
