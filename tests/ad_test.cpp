@@ -485,6 +485,40 @@ TEST(LocalAdService, BannerSitsCentredAtItsAnchoredEdge) {
   }
 }
 
+TEST(LocalAdService, CloseBoxSitsTopRightOnlyWhileAFullScreenAdShows) {
+  struct Case {
+    int screenW, screenH;
+    Rect rect;
+  };
+  // 56 px a side 16 px in from the corner on a 720-pixel-high screen, scaled with the height,
+  // never under 32 px.
+  const Case cases[] = {
+      {1280, 720, {1208, 16, 56, 56}},
+      {1080, 1920, {1080 - 192, 128.0f / 3, 448.0f / 3, 448.0f / 3}},
+      {320, 240, {320 - 32 - 16.0f / 3, 16.0f / 3, 32, 32}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screenW << "x" << c.screenH);
+    Rig rig;
+    rig.ads.createBanner("b", AdSize::standardBanner(), AdPosition::Top)
+        ->load(AdFetchRequest::build());
+    InterstitialPlacement* full = rig.ads.createInterstitial("i");
+    full->load(AdFetchRequest::build());
+    rig.frames(1);
+    rig.framesPastDelay();
+    EXPECT_EQ(rig.ads.closeRect(c.screenW, c.screenH), std::nullopt);  // a banner has none
+    full->show();
+    const std::optional<Rect> r = rig.ads.closeRect(c.screenW, c.screenH);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_FLOAT_EQ(r->x, c.rect.x);
+    EXPECT_FLOAT_EQ(r->y, c.rect.y);
+    EXPECT_FLOAT_EQ(r->width, c.rect.width);
+    EXPECT_FLOAT_EQ(r->height, c.rect.height);
+    ASSERT_TRUE(rig.ads.closeShown());
+    EXPECT_EQ(rig.ads.closeRect(c.screenW, c.screenH), std::nullopt);
+  }
+}
+
 TEST(LocalAdService, FetchStepAllocatesNothingOncePlacementsExist) {
   Rig rig;
   AdManager& m = rig.manager(true);

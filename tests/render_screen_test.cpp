@@ -630,11 +630,11 @@ TEST_F(RenderScreen, BannerShowsInItsStripAndAFullScreenAdCoversTheScreenWithACl
   for (int y = strip->y; y < strip->y + strip->h; ++y)
     for (int x = strip->x; x < strip->x + strip->w; ++x) grey += bannerGrey(banner.at(x, y));
   EXPECT_GT(grey, strip->w * strip->h / 2);
-  EXPECT_FALSE(renderer.adCloseRect().has_value());
+  EXPECT_FALSE(ads.closeRect(kWidth, kHeight).has_value());
 
   full->show();
   const Image covered = frame(rt);
-  const std::optional<Rect> close = renderer.adCloseRect();
+  const std::optional<Rect> close = ads.closeRect(kWidth, kHeight);
   ASSERT_TRUE(close.has_value());
   EXPECT_GE(close->x, 0);
   EXPECT_GE(close->y, 0);
@@ -653,7 +653,7 @@ TEST_F(RenderScreen, BannerShowsInItsStripAndAFullScreenAdCoversTheScreenWithACl
 
   ASSERT_TRUE(ads.closeShown());
   const Image closed = frame(rt);
-  EXPECT_FALSE(renderer.adCloseRect().has_value());
+  EXPECT_FALSE(ads.closeRect(kWidth, kHeight).has_value());
   EXPECT_FALSE(adBlue(closed.at(kWidth - 1, kHeight - 1)));
 }
 

@@ -72,7 +72,7 @@ void WindowSession::State::followPlayer(Runtime& rt) {
     act(TimelineEvent::Kind::Press, std::string(input->pressed(i).name()));
   input->clearPresses();
   // A full-screen ad takes the first tap on its close box, and the back key, for itself.
-  if (auto close = renderer->adCloseRect()) {
+  if (auto close = ads->closeRect(renderer->width(), renderer->height())) {
     const float h = static_cast<float>(renderer->height());
     for (int i = 0; i < rt.input().touchCount(); ++i) {
       const TouchSample t = rt.input().touch(i);

@@ -1,6 +1,9 @@
 #include "platform/adservice/local_ad_service.h"
 
+#include <cmath>
+
 #include "core/runtime.h"
+#include "core/ui.h"
 
 namespace drift {
 
@@ -245,6 +248,13 @@ std::optional<AdRect> LocalAdService::bannerRect(int screenWidth, int screenHeig
 }
 
 std::optional<std::size_t> LocalAdService::fullScreenOnTop() const { return topShown(true); }
+
+std::optional<Rect> LocalAdService::closeRect(int screenWidth, int screenHeight) const {
+  if (!topShown(true)) return std::nullopt;
+  const float scale = static_cast<float>(screenHeight) / UIRect::kReferenceHeight;
+  const float side = std::fmax(32.0f, 56 * scale), margin = 16 * scale;
+  return Rect{static_cast<float>(screenWidth) - side - margin, margin, side, side};
+}
 
 std::optional<std::size_t> LocalAdService::find(const void* face) const {
   for (std::size_t i = 0; i < placements_.size(); ++i)

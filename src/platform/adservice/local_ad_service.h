@@ -26,6 +26,7 @@
 
 #include "core/ads.h"
 #include "core/frame_stage.h"
+#include "core/gui.h"
 
 namespace drift {
 
@@ -87,6 +88,10 @@ class LocalAdService final : public AdService, public FrameStage {
   std::optional<AdRect> bannerRect(int screenWidth, int screenHeight) const;
   // Index into `records()` of the interstitial or rewarded ad covering the screen, if any.
   std::optional<std::size_t> fullScreenOnTop() const;
+  // Where that ad's close box sits on a screen of this size (pixels from the top-left), for the
+  // renderer to draw and the window to hit-test: a square in the top-right corner that grows
+  // with the screen's height, never under 32 pixels.
+  std::optional<Rect> closeRect(int screenWidth, int screenHeight) const;
 
   // Index into `records()` of a placement this service made.
   std::optional<std::size_t> indexOf(const BannerPlacement* placement) const;

@@ -1,28 +1,28 @@
 #pragma once
 // The render stage: draws the scene with GL ES 3.0 (GLSL ES 3.00, so the same code serves
 // WebGL2), then runs the GUI pass and draws its calls, the UI, the ads and the frame-time
-// overlay. One frame, in Renderer::run:
-//   1. scene content is (re)built when the scene or its set of cars changed;
-//   2. skid marks and smoke take this frame's wheel states;
-//   3. one shadow pass from the sun over the area round the main camera's subject;
+// overlay. The work is done by passes, each with its own programs, which the renderer orders;
+// one frame, in Renderer::run:
+//   1. scene content is (re)built when the scene or its set of cars changed (world_pass.h);
+//   2. skid marks and smoke take this frame's wheel states (world_cars.cpp);
+//   3. one shadow pass from the sun over the area round the main camera's subject
+//      (shadow_pass.h);
 //   4. every live camera with a render target draws into that texture's framebuffer, every
 //      other frame (and at once when its picture is new);
 //   5. the main camera (highest depth among live cameras without a target) draws the screen;
 //   6. the GUI pass runs and its draw calls are drawn, then UI rectangles in scene order (images,
-//      buttons, labels), the ads on top and the overlay last;
-//   7. the frame goes to the window.
+//      buttons, labels), the ads on top and the overlay last (screen_pass.h);
+//   7. the frame goes to the window (frame_target.h).
 // The frame is drawn straight into the window's buffer (a software renderer would pay a
 // full-screen copy for anything else), unless frames are kept: see keepFrames(). After a
 // scene's content is built a frame makes no heap allocation.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/frame_stage.h"
-#include "core/gui.h"
 
 namespace drift {
 
@@ -84,10 +84,6 @@ class Renderer final : public FrameStage {
 
   // FrameStage: one frame, as in the outline above.
   void run(Runtime& rt) override;
-
-  // The close box of the full-screen ad on top in the last frame, for the input layer to
-  // hit-test (pixels from the top-left); none when no full-screen ad shows.
-  std::optional<Rect> adCloseRect() const;
 
   // The last frame, top row first, 4 bytes a pixel.
   bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;

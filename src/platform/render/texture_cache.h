@@ -18,6 +18,9 @@ class Diagnostics;
 
 namespace drift::gfx {
 
+// Two colours multiplied, channel by channel: a texture's tint by a material's colour.
+inline Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
 class TextureCache {
  public:
   struct Target {

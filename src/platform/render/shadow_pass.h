@@ -1,0 +1,45 @@
+#pragma once
+// The sun's depth map over the area round the main camera's subject, drawn once a frame before
+// any view; the world pass's lit program reads it to shade what stands in another's shadow.
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "platform/render/math3d.h"
+#include "platform/render/view.h"
+
+namespace drift {
+class Runtime;
+}
+
+namespace drift::gfx {
+
+class ProgramCache;
+class WorldPass;
+
+class ShadowPass {
+ public:
+  bool init(ProgramCache* programs, std::string& error);
+  void release();
+
+  // Where the map centres: the player, else where the main view `main` looks at the ground
+  // (at height `groundY`), not too far ahead.
+  static Vec3 findFocus(Runtime& rt, const View& main, float groundY);
+  // Draws the shadow casters of `world`'s content round `focus` into the map.
+  void run(Vec3 focus, WorldPass& world);
+
+  GLuint texture() const { return texture_; }
+  // World space into the map's texture coordinates and depth.
+  const Mat4& matrix() const { return matrix_; }
+  // World space into the map's clip space: what lies wholly outside it casts and takes none.
+  const Mat4& lightViewProj() const { return lightViewProj_; }
+  // The model matrix uniform of the program, for the world pass's cars.
+  GLint modelLocation() const { return model_; }
+
+ private:
+  GLuint program_ = 0, fbo_ = 0, texture_ = 0;
+  GLint model_ = -1, lightViewProjAt_ = -1;
+  Mat4 matrix_, lightViewProj_;
+};
+
+}  // namespace drift::gfx

@@ -1,0 +1,430 @@
+#include "platform/render/world_pass.h"
+
+#include <cmath>
+
+#include "core/runtime.h"
+#include "platform/render/gl_util.h"
+#include "platform/render/lighting.h"
+#include "platform/render/piece_view.h"
+#include "platform/render/shaders.h"
+#include "platform/render/shadow_pass.h"
+#include "platform/render/texture_cache.h"
+
+namespace drift::gfx {
+
+namespace {
+
+// Fog worked out at the corners of a face and spread over it is more than the true fog by at
+// most a quarter of its longest edge squared in the squared distance: for edges up to this
+// long, under a hundredth at our density. Faces with longer edges get their fog per pixel.
+constexpr float kVertexFogEdge = 75;
+constexpr int kPortionTriangles = 800;   // handed to a software rasterizer at a time
+constexpr float kFarPixelsPerMetre = 4;  // from here on, a track piece's far version
+
+// The longest a unit in the model's space grows to in the world.
+float largestScale(const Mat4& m) {
+  float most = 0;
+  for (int c = 0; c < 3; ++c)
+    most = std::fmax(most,
+                     m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c));
+  return std::sqrt(most);
+}
+bool sameLook(const Piece& a, const Piece& b) {
+  return a.material == b.material && a.surface == b.surface && a.twoSided == b.twoSided &&
+         a.shine == b.shine && a.emissive == b.emissive;
+}
+
+}  // namespace
+
+WorldPass::WorldPass(TextureCache& t, const ShadowPass& s) : textures(t), sun(s) {
+  cars.reserve(64);
+  carsNow.reserve(64);
+}
+
+bool WorldPass::buildWorld(int variant, std::string& error) {
+  std::string head = "#version 300 es\n";
+  if (variant & kShadowed) head += "#define SHADOW 1\n";
+  if (variant & kPixelFog) head += "#define PIXEL_FOG 1\n";
+  const std::string vertex = head + shaders::kWorldVertex;
+  const std::string fragment = head + shaders::kWorldFragment;
+  const GLuint p = buildProgram("world", vertex.c_str(), fragment.c_str(), error, programs);
+  if (!p) return false;
+  auto at = [p](const char* n) { return glGetUniformLocation(p, n); };
+  worldPrograms[static_cast<std::size_t>(variant)] = p;
+  worldLocations[static_cast<std::size_t>(variant)] = {
+      at("u_model"),    at("u_normalMat"),  at("u_viewProj"),      at("u_shadowMat"),
+      at("u_tex"),      at("u_shadowMap"),  at("u_tint"),          at("u_sunDir"),
+      at("u_sunColor"), at("u_skyAmbient"), at("u_groundAmbient"), at("u_eye"),
+      at("u_fogColor"), at("u_fogScale"),   at("u_shine"),         at("u_emissive"),
+      at("u_twoSided")};
+  return true;
+}
+
+bool WorldPass::init(bool softwareRasterizer, ProgramCache* cache, std::string& error) {
+  software = softwareRasterizer;
+  programs = cache;
+  // Shadow and fog per pixel together is only for a huge face next to the car, which no track
+  // has: that one is made if ever drawn with.
+  for (int v = 0; v < kVariants; ++v)
+    if (v != (kShadowed | kPixelFog) && !buildWorld(v, error)) return false;
+  skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error, programs);
+  if (!skyProgram) return false;
+  effectProgram =
+      buildProgram("effect", shaders::kEffectVertex, shaders::kEffectFragment, error, programs);
+  if (!effectProgram) return false;
+
+  auto at = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+  skyInvViewProj = at(skyProgram, "u_invViewProj");
+  skyHorizon = at(skyProgram, "u_horizon");
+  skyZenith = at(skyProgram, "u_zenith");
+  skySun = at(skyProgram, "u_sunDir");
+  fxViewProj = at(effectProgram, "u_viewProj");
+  fxRight = at(effectProgram, "u_right");
+  fxUp = at(effectProgram, "u_up");
+  fxSoft = at(effectProgram, "u_soft");
+  fxEye = at(effectProgram, "u_eye");
+  fxFogColor = at(effectProgram, "u_fogColor");
+  fxFogScale = at(effectProgram, "u_fogScale");
+
+  // The scene mesh: filled when a scene is built.
+  glGenVertexArrays(1, &sceneVao);
+  glGenVertexArrays(1, &emptyVao);
+  glGenBuffers(1, &sceneVbo);
+  glGenBuffers(1, &sceneIbo);
+  glBindVertexArray(sceneVao);
+  glBindBuffer(GL_ARRAY_BUFFER, sceneVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sceneIbo);
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(32));
+  glBindVertexArray(0);
+  return effects.init(error);
+}
+
+void WorldPass::release() {
+  effects.release();
+  const GLuint own[] = {skyProgram, effectProgram};
+  for (GLuint p : own)
+    if (p) glDeleteProgram(p);
+  skyProgram = effectProgram = 0;
+  for (GLuint& p : worldPrograms) {
+    if (p) glDeleteProgram(p);
+    p = 0;
+  }
+  worldFailed = {};
+  worldNow = -1;
+  const GLuint buffers[] = {sceneVbo, sceneIbo};
+  glDeleteBuffers(2, buffers);
+  const GLuint arrays[] = {sceneVao, emptyVao};
+  glDeleteVertexArrays(2, arrays);
+  sceneVbo = sceneIbo = sceneVao = emptyVao = 0;
+  map.clear();
+  mapTried = false;
+  built = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene content
+
+bool WorldPass::update(Runtime& rt, const VehicleSystem* vehicles) {
+  listCars(rt, vehicles, carsNow);
+  if (built && builtFor == &rt && builtSerial == rt.sceneSerial() && carsNow == cars) return false;
+  cars = carsNow;
+  build(rt);
+  return true;
+}
+
+void WorldPass::build(Runtime& rt) {
+  buildSceneContent(rt, cars, content);
+  std::vector<const Texture*> used;
+  auto use = [&](const Material* m) {
+    if (m && m->mainTexture()) used.push_back(m->mainTexture());
+  };
+  for (const Piece& p : content.pieces) use(p.material);
+  for (const CarPiece& c : content.cars) {
+    use(c.body);
+    use(c.rims);
+  }
+  textures.prepare(used, &rt.diagnostics());
+  upload();
+  effects.clear();
+  builtSerial = rt.sceneSerial();
+  builtFor = &rt;
+  map.clear();
+  mapTried = false;
+  built = true;
+}
+
+void WorldPass::upload() {
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, sceneVbo);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(content.mesh.vertices.size() * sizeof(Vertex)),
+               content.mesh.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sceneIbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(content.mesh.indices.size() * sizeof(std::uint32_t)),
+               content.mesh.indices.data(), GL_STATIC_DRAW);
+  // The GPU has it now; keep only the piece list.
+  content.mesh.vertices = {};
+  content.mesh.indices = {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Views
+
+void WorldPass::drawRange(Range r) {
+  if (r.empty()) return;
+  glDrawElements(
+      GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
+      reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) * sizeof(std::uint32_t)));
+  // A software rasterizer fills no pixel of a view until it is handed the view's triangles,
+  // and setting them up takes as long as filling them: handed them a portion at a time, it
+  // fills one while the next is set up. A tiling GPU would rather have the view whole.
+  if (!software) return;
+  sinceFlush += static_cast<int>(r.count / 3);
+  if (sinceFlush >= kPortionTriangles) {
+    glFlush();
+    sinceFlush = 0;
+  }
+}
+
+void WorldPass::bindMesh() const { glBindVertexArray(sceneVao); }
+
+void WorldPass::setModel(const Mat4& model, bool shadow) {
+  if (shadow) {
+    glUniformMatrix4fv(sun.modelLocation(), 1, GL_FALSE, model.m);
+    return;
+  }
+  glUniformMatrix4fv(world.model, 1, GL_FALSE, model.m);
+  const Mat3 n = normalMatrix(model);
+  glUniformMatrix3fv(world.normalMat, 1, GL_FALSE, n.m);
+}
+
+void WorldPass::useWorld(int variant) {
+  if (variant == worldNow) return;
+  bool late = false;
+  if (!worldPrograms[static_cast<std::size_t>(variant)]) {
+    // Made now, or where it cannot be, drawn as by the variant without the shadow read.
+    std::string error;
+    if (worldFailed[static_cast<std::size_t>(variant)] || !buildWorld(variant, error)) {
+      worldFailed[static_cast<std::size_t>(variant)] = true;
+      variant &= ~kShadowed;
+    }
+    late = true;
+    if (variant == worldNow) return;
+  }
+  worldNow = variant;
+  glUseProgram(worldPrograms[static_cast<std::size_t>(variant)]);
+  world = worldLocations[static_cast<std::size_t>(variant)];
+  if (late) viewUniforms();
+}
+
+int WorldPass::variantFor(const Piece& p, const Mat4& model) const {
+  int v = 0;
+  // Wholly beside the shadow map, a face reads the map's clear border: lit, with no read.
+  if (!(beyondSides(p.worldSpace ? sun.lightViewProj() : sun.lightViewProj() * model, p) &
+        kBeyondXY))
+    v |= kShadowed;
+  if (fogScale > 0 && p.longestEdge * (p.worldSpace ? 1 : largestScale(model)) > kVertexFogEdge)
+    v |= kPixelFog;
+  return v;
+}
+
+void WorldPass::drawPiece(const Piece& p, const Mat4& model, Range range, int variant) {
+  useWorld(variant);
+  setModel(model, false);
+  const Texture* t = p.material ? p.material->mainTexture() : nullptr;
+  Color tint = p.material ? times(TextureCache::tint(t), p.material->color) : Color{};
+  GLuint texture = p.surface == Surface::Grain ? textures.noise() : textures.white();
+  if (t) texture = textures.sample(t);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glUniform4f(world.tint, tint.r, tint.g, tint.b, tint.a);
+  glUniform1f(world.shine, p.shine);
+  glUniform1f(world.emissive, p.emissive);
+  glUniform1f(world.twoSided, p.twoSided ? 1.0f : 0.0f);
+  if (p.twoSided) glDisable(GL_CULL_FACE);
+  drawRange(range);
+  if (p.twoSided) glEnable(GL_CULL_FACE);
+}
+
+// What of a track piece the view draws: nothing where its thinnest parts would be under half a
+// pixel wide, its far version where a metre is only a few pixels, else all of it.
+Range WorldPass::rangeFor(const Piece& p) const {
+  if (!p.worldSpace || (p.far.empty() && p.width <= 0)) return p.range;
+  const float perMetre = pixelsPerMetre(viewNow, p.low, p.high);
+  if (p.width > 0 && p.width * perMetre < 0.5f) return {};
+  if (!p.far.empty() && perMetre < kFarPixelsPerMetre) return p.far;
+  return p.range;
+}
+
+void WorldPass::drawPieces(const Mat4& viewProj, bool translucent, bool movingOnly) {
+  // Visible track chunks next to each other in the mesh, of one look and one variant, go in
+  // one draw.
+  const Piece* run = nullptr;
+  Mat4 runModel;
+  Range runRange;
+  int runVariant = 0;
+  for (const Piece& p : content.pieces) {
+    if (p.translucent != translucent || !visible(p) || (movingOnly && p.worldSpace)) continue;
+    const Mat4 model = pieceModel(p);
+    if (!inView(p.worldSpace ? viewProj : viewProj * model, p)) continue;
+    const Range range = rangeFor(p);
+    if (range.empty()) continue;
+    const int variant = variantFor(p, model);
+    if (run && p.worldSpace && run->worldSpace && sameLook(*run, p) && variant == runVariant &&
+        runRange.first + runRange.count == range.first) {
+      runRange.count += range.count;
+      continue;
+    }
+    if (run) drawPiece(*run, runModel, runRange, runVariant);
+    run = &p;
+    runModel = model;
+    runRange = range;
+    runVariant = variant;
+  }
+  if (run) drawPiece(*run, runModel, runRange, runVariant);
+}
+
+void WorldPass::beginView(const View& v, GLuint fbo, Vec3 background) {
+  // The shadow pass and the UI bind programs of their own between views.
+  worldNow = -1;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  sinceFlush = 0;
+  glViewport(0, 0, v.width, v.height);
+  glDepthMask(GL_TRUE);
+  glClearColor(background.x, background.y, background.z, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+
+  const float fog = v.ortho ? 0.0f : kFogDensity;
+  fogScale = fog * fog * 1.44269504f;  // exp(-x) is exp2(-x log2 e)
+  viewNow = v;
+  for (int variant = kVariants - 1; variant >= 0; --variant)
+    if (worldPrograms[static_cast<std::size_t>(variant)]) {
+      useWorld(variant);
+      viewUniforms();
+    }
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, sun.texture());
+  glBindVertexArray(sceneVao);
+}
+
+// The view's share of the lit program in use.
+void WorldPass::viewUniforms() {
+  const View& v = viewNow;
+  glUniformMatrix4fv(world.viewProj, 1, GL_FALSE, v.viewProj.m);
+  glUniformMatrix4fv(world.shadowMat, 1, GL_FALSE, sun.matrix().m);
+  glUniform1i(world.tex, 0);
+  glUniform1i(world.shadowMap, 1);
+  glUniform3f(world.sunDir, kSunDir.x, kSunDir.y, kSunDir.z);
+  glUniform3f(world.sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
+  glUniform3f(world.skyAmbient, kSkyAmbient.x, kSkyAmbient.y, kSkyAmbient.z);
+  glUniform3f(world.groundAmbient, kGroundAmbient.x, kGroundAmbient.y, kGroundAmbient.z);
+  glUniform3f(world.eye, v.eye.x, v.eye.y, v.eye.z);
+  glUniform3f(world.fogColor, kHorizon.x, kHorizon.y, kHorizon.z);
+  glUniform1f(world.fogScale, fogScale);
+  glUniform1f(world.twoSided, 0);
+}
+
+// The still world's picture for the map-like view `v`, made when first needed after a build.
+bool WorldPass::mapFor(const View& v) {
+  if (!MapBake::looksDown(v)) return false;
+  if (!mapTried) {
+    mapTried = true;
+    if (const std::optional<View> b = map.begin(content, v)) {
+      beginView(*b, map.framebuffer(), kHorizon);
+      for (const Piece& p : content.pieces)
+        if (p.worldSpace && !p.translucent && visible(p) && inView(b->viewProj, p))
+          drawPiece(p, Mat4{}, p.range, 0);
+      glBindVertexArray(0);
+      map.end();
+    }
+  }
+  return map.made();
+}
+
+void WorldPass::draw(const View& v, GLuint fbo, Target target) {
+  const bool useMap = target == Target::Picture && mapFor(v);
+  const Color beyond = map.beyond();
+  beginView(v, fbo, useMap ? Vec3{beyond.r, beyond.g, beyond.b} : kHorizon);
+  if (useMap) {
+    // The still world under everything that moves.
+    glDisable(GL_DEPTH_TEST);
+    useWorld(0);
+    setModel(map.quadModel(), false);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, map.texture());
+    glUniform4f(world.tint, 1, 1, 1, 1);
+    glUniform1f(world.shine, 0);
+    glUniform1f(world.emissive, 1);
+    drawRange(content.mapQuad);
+    glEnable(GL_DEPTH_TEST);
+  }
+  // Nearest first, so the depth test turns away most of what lies behind: the cars, the track,
+  // then the ground. The cars are small and near the camera: shadowed, fog per vertex.
+  useWorld(kShadowed);
+  drawCars(false);
+  drawPieces(v.viewProj, false, useMap);
+  if (v.ortho) drawMarkers(v.orthoSize * 0.14f);
+
+  // The sky, only where nothing stands.
+  if (!v.ortho) {
+    glUseProgram(skyProgram);
+    const Mat4 inv = inverted(v.viewProj);
+    glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inv.m);
+    glUniform3f(skyHorizon, kHorizon.x, kHorizon.y, kHorizon.z);
+    glUniform3f(skyZenith, kZenith.x, kZenith.y, kZenith.z);
+    glUniform3f(skySun, kSunDir.x, kSunDir.y, kSunDir.z);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    worldNow = -1;
+  }
+
+  // Skid marks on the road, then glassy volumes and smoke over everything solid.
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glUseProgram(effectProgram);
+  worldNow = -1;
+  glUniformMatrix4fv(fxViewProj, 1, GL_FALSE, v.viewProj.m);
+  glUniform3f(fxRight, v.right.x, v.right.y, v.right.z);
+  glUniform3f(fxUp, v.up.x, v.up.y, v.up.z);
+  glUniform3f(fxEye, v.eye.x, v.eye.y, v.eye.z);
+  glUniform3f(fxFogColor, kHorizon.x, kHorizon.y, kHorizon.z);
+  glUniform1f(fxFogScale, fogScale);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -2.0f);
+  effects.drawSkids(fxSoft, v);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+
+  glBindVertexArray(sceneVao);
+  drawPieces(v.viewProj, true, useMap);
+
+  if (target == Target::Screen) {
+    glUseProgram(effectProgram);
+    worldNow = -1;
+    glDisable(GL_CULL_FACE);
+    effects.drawSmoke(fxSoft);
+    glEnable(GL_CULL_FACE);
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace drift::gfx

@@ -1,0 +1,115 @@
+#pragma once
+// The world as a camera sees it: the scene content on the GPU (one mesh, its pieces and cars),
+// the lit program in its variants, the sky, skid marks and smoke, and the map picture that a
+// top-down camera draws the still world from. A view draws its pieces nearest first, each
+// culled to the view, the track's far versions where a metre is a few pixels, and neighbouring
+// track chunks of one look in one draw. The shadow pass draws the same mesh into the sun's map.
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/render/map_bake.h"
+#include "platform/render/math3d.h"
+#include "platform/render/scene_content.h"
+#include "platform/render/tire_effects.h"
+#include "platform/render/view.h"
+
+namespace drift {
+class Car;
+class Runtime;
+class VehicleSystem;
+}  // namespace drift
+
+namespace drift::gfx {
+
+class ProgramCache;
+class ShadowPass;
+class TextureCache;
+
+class WorldPass {
+ public:
+  // Where a view goes: the window's picture, or a camera's render texture (no smoke there, and
+  // a top-down camera's still world comes from the map picture).
+  enum class Target { Screen, Picture };
+
+  // Lit variants: each does only what its faces need.
+  enum Variant { kShadowed = 1, kPixelFog = 2, kVariants = 4 };
+
+  WorldPass(TextureCache& textures, const ShadowPass& shadow);
+
+  // `software`: a rasterizer on the CPU, handed the triangles a portion at a time.
+  bool init(bool software, ProgramCache* programs, std::string& error);
+  void release();
+
+  // Builds the content again when the scene of `rt` or its set of cars changed: true then.
+  bool update(Runtime& rt, const VehicleSystem* vehicles);
+  // Skid marks and smoke take this frame's wheel states.
+  void feedEffects(float dt);
+
+  // Draws `v` into `fbo`.
+  void draw(const View& v, GLuint fbo, Target target);
+
+  const SceneContent& sceneContent() const { return content; }
+  const TireEffects& tireEffects() const { return effects; }
+
+  // For the shadow pass, which draws the same mesh with its own program.
+  void bindMesh() const;
+  // A new framebuffer: the software rasterizer has been handed the last one's triangles.
+  void restartPortions() { sinceFlush = 0; }
+  void drawRange(Range r);
+  // The cars; `shadow`: with the shadow pass's program, so with no paint.
+  void drawCars(bool shadow);
+
+ private:
+  struct Locations {
+    GLint model, normalMat, viewProj, shadowMat, tex, shadowMap, tint, sunDir, sunColor, skyAmbient,
+        groundAmbient, eye, fogColor, fogScale, shine, emissive, twoSided;
+  };
+
+  void build(Runtime& rt);
+  void upload();
+  void beginView(const View& v, GLuint fbo, Vec3 background);
+  bool mapFor(const View& v);
+  bool buildWorld(int variant, std::string& error);
+  void useWorld(int variant);
+  void viewUniforms();
+  int variantFor(const Piece& p, const Mat4& model) const;
+  void drawPiece(const Piece& p, const Mat4& model, Range range, int variant);
+  Range rangeFor(const Piece& p) const;
+  void drawPieces(const Mat4& viewProj, bool translucent, bool movingOnly);
+  void drawMarkers(float size);
+  void setModel(const Mat4& model, bool shadow);
+
+  TextureCache& textures;
+  const ShadowPass& sun;  // the shadow map and its matrices, which the lit program reads
+  bool software = false;
+  int sinceFlush = 0;  // triangles drawn since the rasterizer was last handed work
+  ProgramCache* programs = nullptr;
+
+  std::array<GLuint, kVariants> worldPrograms{};
+  std::array<Locations, kVariants> worldLocations{};
+  std::array<bool, kVariants> worldFailed{};  // could not be made when first needed
+  Locations world{};                          // the variant in use
+  int worldNow = -1;                          // which one, -1 when another program is in use
+  GLuint skyProgram = 0, effectProgram = 0;
+  GLint skyInvViewProj = -1, skyHorizon = -1, skyZenith = -1, skySun = -1;
+  GLint fxViewProj = -1, fxRight = -1, fxUp = -1, fxSoft = -1, fxEye = -1, fxFogColor = -1,
+        fxFogScale = -1;
+  float fogScale = 0;  // the view's being drawn
+  View viewNow;        // the view being drawn
+
+  GLuint sceneVao = 0, sceneVbo = 0, sceneIbo = 0, emptyVao = 0;
+  SceneContent content;
+  MapBake map;
+  bool mapTried = false;  // since the scene was built
+  std::vector<const CarSnapshot*> cars, carsNow;
+  std::uint64_t builtSerial = 0;
+  const Runtime* builtFor = nullptr;  // serials count per runtime
+  bool built = false;
+  TireEffects effects;
+};
+
+}  // namespace drift::gfx
