@@ -8,6 +8,7 @@ add_link_options(-fwasm-exceptions)
 # Only clang 14 warns that the coroutine fallback header uses the experimental one.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 # Node reads the assets and writes the store and the report through the host's file system.
+add_link_options("--pre-js=${CMAKE_SOURCE_DIR}/cmake/web/node-env.js")
 add_link_options(-sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2)
 

@@ -222,6 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"object \"texture a\"", "field \"file\"", "relative path"}}));
 
 TEST(HostileFileTest, SpecialFilesAreRefusedWithoutBeingRead) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "node's file system emulation shows a FIFO as a regular file; browsers have none";
+#endif
   TempDir tmp;
   ScriptRegistry registry;
   registerGameScripts(registry);

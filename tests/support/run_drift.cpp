@@ -22,7 +22,12 @@ std::string slurp(const std::string& path) {
 
 RunResult runDrift(const std::string& args) {
   TempDir tmp;
-  std::string cmd = std::string(DRIFT_EXE) + " " + args + " >" + tmp.file("out") + " 2>" +
+  // std::system's child gets the environment the test started with; under node that is not
+  // the one setenv changed, so the game's own variables are handed on in the command.
+  std::string env;
+  for (const char* name : {"DRIFT_ASSETS", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    if (const char* value = std::getenv(name)) env += std::string(name) + "='" + value + "' ";
+  std::string cmd = env + std::string(DRIFT_EXE) + " " + args + " >" + tmp.file("out") + " 2>" +
                     tmp.file("err") + " </dev/null";
   int raw = std::system(cmd.c_str());
   RunResult r;
