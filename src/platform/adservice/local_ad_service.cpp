@@ -198,6 +198,13 @@ RewardedPlacement* LocalAdService::createRewarded(const std::string& adUnitId) {
 }
 
 void LocalAdService::run(Runtime& runtime) {
+  // This stage runs before the new scene's scripts start, so at a change of scene every
+  // placement here was made by a scene that is gone.
+  if (!sceneSeen_ || runtime.sceneSerial() != sceneSerial_) {
+    if (sceneSeen_) retireUnseen();
+    sceneSerial_ = runtime.sceneSerial();
+    sceneSeen_ = true;
+  }
   const double step = runtime.clock().deltaTime();
   const double delay = loadDelaySeconds;
   // Placements made by a handler below wait for the next frame.
@@ -207,6 +214,25 @@ void LocalAdService::run(Runtime& runtime) {
   if (!anyLanded) return;
   // Every fetch of this frame lands before any handler runs, so a handler sees them all loaded.
   for (std::size_t i = 0; i < n; ++i) placements_[i]->raiseIfLanded();
+}
+
+// The scripts that held these placements are gone; what the player can still see (the banner
+// and the full-screen ad on top) and fetches in flight stay, so nothing changes on screen.
+// Without this every visit to a scene that asks for an ad left its placement behind for good.
+void LocalAdService::retireUnseen() {
+  const std::optional<std::size_t> banner = topShown(false), fullScreen = topShown(true);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < placements_.size(); ++i) {
+    if (i != banner && i != fullScreen && placements_[i]->state() != AdState::Requested) continue;
+    placements_[i]->setIndex(kept);
+    if (kept != i) {
+      placements_[kept] = std::move(placements_[i]);
+      records_[kept] = std::move(records_[i]);
+    }
+    ++kept;
+  }
+  placements_.resize(kept);
+  records_.resize(kept);
 }
 
 bool LocalAdService::closeShown() {

@@ -14,9 +14,10 @@
 // at a fixed step it lands in the first frame whose game time is at least the request's plus
 // the delay. Everything runs in game time, so headless runs repeat exactly.
 //
-// Placements are owned here and live as long as the service; the service must outlive every
-// runtime and script that holds one (a script unsubscribes in `disabled`, which the runtime also
-// runs when it is torn down).
+// Placements are owned here; the service must outlive every runtime and script that holds one
+// (a script unsubscribes in `disabled`, which the runtime also runs when it is torn down). When
+// the scene changes, the placements of the scene gone are let go, with their records, except the
+// banner and the full-screen ad on top and any fetch in flight.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -78,7 +79,7 @@ class LocalAdService final : public AdService, public FrameStage {
   const std::string& applicationId() const { return applicationId_; }
   int initializeCount() const { return initializeCount_; }
 
-  // One per placement, in the order made, kept current.
+  // One per placement held, in the order made, kept current.
   const std::vector<AdRecord>& records() const { return records_; }
 
   // Index into `records()` of the shown banner drawn on top (the last one to show), if any.
@@ -100,12 +101,15 @@ class LocalAdService final : public AdService, public FrameStage {
   P* adopt(std::unique_ptr<P> placement, const char* kind, const std::string& unit);
   std::optional<std::size_t> topShown(bool fullScreen) const;
   std::optional<std::size_t> find(const void* face) const;
+  void retireUnseen();
 
   std::string applicationId_;
   int initializeCount_ = 0;
   std::vector<std::unique_ptr<Placement>> placements_;
   std::vector<AdRecord> records_;
   std::uint64_t showCount_ = 0;  // orders shown placements, so the latest is on top
+  std::uint64_t sceneSerial_ = 0;
+  bool sceneSeen_ = false;
 };
 
 }  // namespace drift
