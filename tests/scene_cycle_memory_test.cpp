@@ -28,7 +28,9 @@ TEST(SceneCycleMemoryTest, GarageTrackGarageVisitsLeaveTheHeapFlat) {
   // The garage asks for a banner and the track choice for an interstitial on every visit.
   scene.runtime.setAds(&ads);
   scene.runtime.setServiceStage(&ads);
-  constexpr int kCycles = 30;
+  // The report keeps the records of the latest placements let go; past that many cycles,
+  // nothing more may pile up.
+  constexpr int kCycles = static_cast<int>(LocalAdService::kLetGoRecords / 2) + 8;
   for (int i = 0; i < kCycles; ++i) garageToTrackAndBack(scene);
   const long long afterN = test::liveHeapBytes();
   for (int i = 0; i < kCycles; ++i) garageToTrackAndBack(scene);
@@ -39,7 +41,8 @@ TEST(SceneCycleMemoryTest, GarageTrackGarageVisitsLeaveTheHeapFlat) {
   // What the player sees stays: the banner on top, the interstitial over it.
   EXPECT_TRUE(ads.bannerOnTop());
   EXPECT_TRUE(ads.fullScreenOnTop());
-  EXPECT_LE(ads.records().size(), 3u);
+  // Held: the banner and the interstitial on top at the last change, and this garage's banner.
+  EXPECT_LE(ads.records().size(), LocalAdService::kLetGoRecords + 3);
 }
 
 }  // namespace

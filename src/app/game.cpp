@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -158,8 +159,8 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err,
     autopilot = start->autopilot;
   }
 
-  if (o.headless && !o.frames && !o.seconds && !autopilot && o.replay.empty()) {
-    err << "drift: --headless needs --frames or --seconds\n";
+  if (o.headless && !o.frames && !o.seconds && !autopilot && inputFile.empty()) {
+    err << "drift: --headless needs --frames, --seconds, --autopilot or a timeline\n";
     return kExitBadCommandLine;
   }
   int sceneIndex = -1;
@@ -179,7 +180,13 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err,
   FileStore storeFile(o.store.empty() ? FileStore::defaultPath() : o.store);
   PersistentStore store;
   FileStore::LoadResult loaded = storeFile.load(store);
-  if (!loaded.warning.empty()) err << "drift: " << loaded.warning << "\n";
+  if (loaded.refused && !o.store.empty()) {
+    err << "drift: --store: " << loaded.warning << "\n";
+    return kExitBadCommandLine;
+  }
+  if (!loaded.warning.empty())
+    err << "drift: " << loaded.warning << (loaded.refused ? "; playing without saving" : "")
+        << "\n";
 
   // Services that outlive every scene come first, so they outlive the runtime too.
   LocalAdService ads;
@@ -240,8 +247,9 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err,
     std::fprintf(record, "%s\n", timelineLine(start).c_str());
   }
 
-  // How long to run: the frames or seconds asked for; a replay's recorded frames; with the
-  // autopilot, until two seconds after the run ends, or 200 seconds.
+  // How long to run: the frames or seconds asked for; a replay's recorded frames; headless, a
+  // timeline's last frame; with the autopilot, until two seconds after the run ends, or 200
+  // seconds.
   long long frames = -1;
   if (o.frames)
     frames = *o.frames;
@@ -249,6 +257,9 @@ int runDrift(const Options& o, std::ostream& out, std::ostream& err,
     frames = static_cast<long long>(std::ceil(*o.seconds / o.dt - 1e-9));
   else if (!o.replay.empty())
     frames = timeline.recordedFrames();
+  else if (o.headless && !o.input.empty() && !autopilot)
+    frames = std::max(timeline.recordedFrames(),
+                      timeline.events().empty() ? 0 : timeline.events().back().frame + 1);
   else if (!o.screenshot.empty())
     frames = static_cast<long long>(std::ceil(2.0 / o.dt));
   // A window runs until closed, unless a length or the autopilot's end says otherwise.
