@@ -12,7 +12,9 @@
 #endif
 
 #ifdef DRIFT_ASAN
-#include <sanitizer/allocator_interface.h>
+#include <cstddef>
+// The sanitizers' runtime has it; not every compiler ships the header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace drift::test {
