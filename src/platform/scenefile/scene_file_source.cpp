@@ -125,7 +125,7 @@ bool readSettings(const json& s, const char* kind, const std::vector<Setting>& s
     Place here = at;
     here.field = at.field + "." + key;
     auto it = std::find_if(settings.begin(), settings.end(),
-                           [&](const Setting& x) { return key == x.name; });
+                           [&name = key](const Setting& x) { return name == x.name; });
     if (it == settings.end()) {
       std::vector<std::string> names;
       for (const auto& x : settings) names.push_back(x.name);
