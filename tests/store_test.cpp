@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -91,7 +94,7 @@ TEST_F(FileStoreTest, RoundTripKeepsAwkwardKeysAndExtremeValues) {
       {"back\\slash\\x41", 4},
       {"", 5},
       {std::string("nul\0byte", 8), 6},
-      {"\xff\xfe\t\r", 7},
+      {"\xc3\xa9t\xc3\xa9\t\r\xf0\x9f\x8f\x81", 7},
       {"end 3", 8},
       {"drift-store 1", 9},
   };
@@ -164,6 +167,13 @@ TEST_F(FileStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
       {"unknown escape", "drift-store 1\n\\q=1\nend 1\n"},
       {"count too high", "drift-store 1\na=1\nend 2\n"},
       {"entry after end", "drift-store 1\na=1\nend 1\nb=2\n"},
+      {"key byte never in UTF-8", "drift-store 1\n\\xFF=1\nend 1\n"},
+      {"key with a lone continuation byte", "drift-store 1\na\\x80b=1\nend 1\n"},
+      {"key with an overlong NUL", "drift-store 1\n\\xC0\\x80=1\nend 1\n"},
+      {"key with a surrogate", "drift-store 1\n\\xED\\xA0\\x80=1\nend 1\n"},
+      {"key cut inside a character", "drift-store 1\n\\xE2\\x82=1\nend 1\n"},
+      {"key above U+10FFFF", "drift-store 1\n\\xF4\\x90\\x80\\x80=1\nend 1\n"},
+      {"over 16 MB", "drift-store 1\n" + std::string(16 << 20, 'x')},
   };
   // Every way a crash could cut a real file short must be noticed, not read as fewer entries.
   save(storePath(), {{"alpha", 1}, {"beta", -22}, {"gamma", 333}});
@@ -173,7 +183,7 @@ TEST_F(FileStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
   }
 
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.name.substr(0, 40));
     writeBytes(storePath(), c.bytes);
     PersistentStore store = storeWith({{"stale", 3}});
     FileStore::LoadResult result = FileStore(storePath()).load(store);
@@ -184,7 +194,7 @@ TEST_F(FileStoreTest, UnreadableFileIsKeptAsideAndStoreStartsEmpty) {
     EXPECT_NE(result.warning.find(aside), std::string::npos) << result.warning;
     EXPECT_TRUE(store.values().empty());
     EXPECT_FALSE(fs::exists(storePath()));
-    EXPECT_EQ(readBytes(aside), c.bytes);
+    EXPECT_TRUE(readBytes(aside) == c.bytes);  // not EXPECT_EQ: it would print 16 MB
     fs::remove(aside);
   }
 }
@@ -270,6 +280,153 @@ TEST_F(FileStoreTest, CleanStoreWritesNothing) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(readBytes(storePath()), bytes);
   EXPECT_EQ(namesIn(dir_), std::set<std::string>{"store"});
+}
+
+// What is at a path, to show it was left alone: its type, its inode and, for a file, its bytes.
+struct Snapshot {
+  mode_t type = 0;
+  ino_t inode = 0;
+  std::string bytes;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return {};
+  Snapshot s{info.st_mode & S_IFMT, info.st_ino, {}};
+  if (S_ISREG(info.st_mode)) s.bytes = readBytes(path);
+  return s;
+}
+
+TEST_F(FileStoreTest, AnythingButARegularFileIsRefusedAndLeftAsItWas) {
+  struct Case {
+    std::string name;
+    std::string mentions;
+    std::function<bool(const fs::path&)> make;  // false: cannot be made here
+  };
+  std::vector<Case> cases = {
+      {"folder", "a folder", [](const fs::path& p) { return fs::create_directory(p); }},
+      {"folder holding files", "a folder",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         writeBytes(p / "keep-me", "mine");
+         return true;
+       }},
+      {"named pipe", "a named pipe",
+       [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+      {"link to the null device", "a device",
+       [](const fs::path& p) {
+         fs::create_symlink("/dev/null", p);
+         return true;
+       }},
+      {"link to a folder", "a folder",
+       [this](const fs::path& p) {
+         fs::create_directory(dir_ / "elsewhere");
+         fs::create_directory_symlink(dir_ / "elsewhere", p);
+         return true;
+       }},
+      {"link to a named pipe", "a named pipe",
+       [this](const fs::path& p) {
+         fs::create_symlink(dir_ / "pipe", p);
+         return ::mkfifo((dir_ / "pipe").c_str(), 0600) == 0;
+       }},
+      // Needs root to make; the link to the null device covers devices elsewhere.
+      {"device node", "a device",
+       [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; }},
+      // Root may open any file, so this one only shows for other users.
+      {"file we may not read", std::generic_category().message(EACCES),
+       [](const fs::path& p) {
+         writeBytes(p, "drift-store 1\nend 0\n");
+         fs::permissions(p, fs::perms::none);
+         return ::geteuid() != 0;
+       }},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_ / "store";
+    if (!c.make(path)) {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+      continue;
+    }
+    ++made;
+    const std::set<std::string> names = namesIn(dir_);
+    const Snapshot before = snapshot(path);
+    const Snapshot target = snapshot(fs::canonical(path).string());
+
+    FileStore file(path.string());
+    PersistentStore store = storeWith({{"stale", 3}});
+    FileStore::LoadResult result = file.load(store);
+    EXPECT_TRUE(result.refused);
+    EXPECT_FALSE(result.keptAside);
+    EXPECT_NE(result.warning.find(c.mentions), std::string::npos) << result.warning;
+    EXPECT_TRUE(store.values().empty());
+    // Nothing is saved over it either.
+    store.setInt("best", 1);
+    EXPECT_TRUE(file.saveIfDirty(store));
+
+    EXPECT_EQ(namesIn(dir_), names);
+    EXPECT_EQ(snapshot(path), before);
+    EXPECT_EQ(snapshot(fs::canonical(path).string()), target);
+    EXPECT_EQ(fs::status(std::string("/dev/null")).type(), fs::file_type::character);
+    if (fs::is_regular_file(fs::symlink_status(path)))
+      fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(path);
+    fs::remove_all(dir_ / "elsewhere");
+    fs::remove_all(dir_ / "pipe");
+  }
+  EXPECT_GE(made, 6);
+}
+
+TEST_F(FileStoreTest, ALinkToAStoreIsReadAndSavedThroughAndStaysALink) {
+  const fs::path real = dir_ / "real-store";
+  save(real.string(), {{"best", 7}});
+  fs::create_symlink(real, storePath());
+  FileStore file(storePath());
+  PersistentStore store;
+  EXPECT_EQ(file.load(store).warning, "");
+  EXPECT_EQ(store.getInt("best"), 7);
+  store.setInt("best", 8);
+  ASSERT_TRUE(file.saveIfDirty(store));
+  EXPECT_TRUE(fs::is_symlink(storePath()));
+  EXPECT_EQ(loadClean(real.string()), (Map{{"best", 8}}));
+}
+
+TEST_F(FileStoreTest, SomethingPutAtThePathAfterTheStartIsNeverSavedOver) {
+  FileStore file(storePath());
+  PersistentStore store;
+  file.load(store);
+  ASSERT_EQ(::mkfifo(storePath().c_str(), 0600), 0);
+  store.setInt("best", 1);
+  std::string error;
+  EXPECT_FALSE(file.saveIfDirty(store, &error));
+  EXPECT_NE(error.find("a named pipe"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_fifo(storePath()));
+  EXPECT_EQ(namesIn(dir_), std::set<std::string>{"store"});
+}
+
+TEST_F(FileStoreTest, AStartRemovesOnlyItsOwnLeftoverTemporaryFiles) {
+  save(storePath(), {{"best", 5}});
+  const std::vector<std::string> own = {"store.tmp-AbC123", "store.tmp-000000", "store.tmp-zzzzzz"};
+  const std::set<std::string> others = {
+      "store.tmp-AbC12",  "store.tmp-AbC1234", "store.tmp-AbC12!",  "store.tmp-",
+      "other.tmp-AbC123", "xstore.tmp-AbC123", "store.tmp-AbC123~", "store.corrupt-1",
+      "store.tmp-folder", "store.tmp-linked"};
+  for (const std::string& name : own) writeBytes(dir_ / name, "drift-store 1\n");
+  for (const std::string& name : others) writeBytes(dir_ / name, "not ours");
+  // Our pattern, but not a regular file: a folder and a link stay too.
+  fs::remove(dir_ / "store.tmp-folder");
+  fs::remove(dir_ / "store.tmp-linked");
+  fs::create_directory(dir_ / "store.tmp-Folder");
+  fs::create_symlink(dir_ / "store", dir_ / "store.tmp-Linked");
+  std::set<std::string> expected = others;
+  expected.erase("store.tmp-folder");
+  expected.erase("store.tmp-linked");
+  expected.insert({"store", "store.tmp-Folder", "store.tmp-Linked"});
+
+  EXPECT_EQ(loadClean(storePath()), (Map{{"best", 5}}));
+  EXPECT_EQ(namesIn(dir_), expected);
 }
 
 class EnvVar {

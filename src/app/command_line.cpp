@@ -38,6 +38,12 @@ const char* usageText() {
 
 namespace {
 
+// A step under a microsecond takes a million frames for each second of game time, and one over
+// a second is no longer a frame. A billion frames is 190 days at 60 a second.
+constexpr float kMinStep = 1e-6f, kMaxStep = 1.0f;
+constexpr long long kMaxFrames = 1'000'000'000;
+constexpr double kMaxSeconds = 1e7;
+
 bool parseLong(std::string_view s, long long& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
@@ -87,23 +93,28 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
     } else if (a == "--dt") {
       double d;
       if (!value(v)) return false;
-      if (!parseDouble(v, d) || d <= 0 || d > 1)
-        return error =
-                   "--dt: expected seconds above 0 and at most 1, got \"" + std::string(v) + "\"",
+      // Checked as the float the game steps with: 1e-300 is above 0 as a double but 0 as a float.
+      const float step = parseDouble(v, d) ? static_cast<float>(d) : 0.0f;
+      if (!(step >= kMinStep && step <= kMaxStep))
+        return error = "--dt: expected seconds from 0.000001 to 1, got \"" + std::string(v) + "\"",
                false;
-      o.dt = static_cast<float>(d);
+      o.dt = step;
     } else if (a == "--frames") {
       long long n;
       if (!value(v)) return false;
-      if (!parseLong(v, n) || n < 0)
-        return error = "--frames: expected a whole number from 0, got \"" + std::string(v) + "\"",
+      if (!parseLong(v, n) || n < 0 || n > kMaxFrames)
+        return error = "--frames: expected a whole number from 0 to " + std::to_string(kMaxFrames) +
+                       ", got \"" + std::string(v) + "\"",
                false;
       o.frames = n;
     } else if (a == "--seconds") {
       double s;
       if (!value(v)) return false;
-      if (!parseDouble(v, s) || s < 0)
-        return error = "--seconds: expected seconds from 0, got \"" + std::string(v) + "\"", false;
+      if (!parseDouble(v, s) || s < 0 || s > kMaxSeconds)
+        return error = "--seconds: expected seconds from 0 to " +
+                       std::to_string(static_cast<long long>(kMaxSeconds)) + ", got \"" +
+                       std::string(v) + "\"",
+               false;
       o.seconds = s;
     } else if (a == "--input" || a == "--record" || a == "--replay" || a == "--store" ||
                a == "--screenshot") {
@@ -134,6 +145,11 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
     }
   }
   if (o.frames && o.seconds) return error = "--frames and --seconds exclude each other", false;
+  // Whichever came first on the line, the frames they make must stay countable.
+  if (o.seconds && *o.seconds / o.dt > static_cast<double>(kMaxFrames))
+    return error =
+               "--seconds at this --dt makes more than " + std::to_string(kMaxFrames) + " frames",
+           false;
   if (!o.input.empty() && !o.replay.empty())
     return error = "--input and --replay exclude each other", false;
   return true;

@@ -1,5 +1,6 @@
 #include "app/drift_game.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -137,8 +138,8 @@ bool Game::load() {
     autopilot_ = start->autopilot;
   }
 
-  if (o.headless && !o.frames && !o.seconds && !autopilot_ && o.replay.empty()) {
-    err_ << "drift: --headless needs --frames or --seconds\n";
+  if (o.headless && !o.frames && !o.seconds && !autopilot_ && inputFile_.empty()) {
+    err_ << "drift: --headless needs --frames, --seconds, --autopilot or a timeline\n";
     return fail(kExitBadCommandLine);
   }
   int sceneIndex = -1;
@@ -156,7 +157,13 @@ bool Game::load() {
 
   storeFile_ = std::make_unique<FileStore>(o.store.empty() ? FileStore::defaultPath() : o.store);
   FileStore::LoadResult loaded = storeFile_->load(store_);
-  if (!loaded.warning.empty()) err_ << "drift: " << loaded.warning << "\n";
+  if (loaded.refused && !o.store.empty()) {
+    err_ << "drift: --store: " << loaded.warning << "\n";
+    return fail(kExitBadCommandLine);
+  }
+  if (!loaded.warning.empty())
+    err_ << "drift: " << loaded.warning << (loaded.refused ? "; playing without saving" : "")
+         << "\n";
 
   world_ = std::make_unique<World>(store_, cars_);
   Runtime& rt = world_->rt;
@@ -210,14 +217,18 @@ bool Game::load() {
     std::fprintf(record_, "%s\n", timelineLine(start).c_str());
   }
 
-  // How long to run: the frames or seconds asked for; a replay's recorded frames; with the
-  // autopilot, until two seconds after the run ends, or 200 seconds.
+  // How long to run: the frames or seconds asked for; a replay's recorded frames; headless, a
+  // timeline's last frame; with the autopilot, until two seconds after the run ends, or 200
+  // seconds.
   if (o.frames)
     frames_ = *o.frames;
   else if (o.seconds)
     frames_ = static_cast<long long>(std::ceil(*o.seconds / o.dt - 1e-9));
   else if (!o.replay.empty())
     frames_ = timeline_.recordedFrames();
+  else if (o.headless && !o.input.empty() && !autopilot_)
+    frames_ = std::max(timeline_.recordedFrames(),
+                       timeline_.events().empty() ? 0 : timeline_.events().back().frame + 1);
   else if (!o.screenshot.empty())
     frames_ = static_cast<long long>(std::ceil(2.0 / o.dt));
   // A window runs until closed, unless a length or the autopilot's end says otherwise.

@@ -1,5 +1,6 @@
 #include "app/report.h"
 
+#include <exception>
 #include <nlohmann/json.hpp>
 
 #include "core/runtime.h"
@@ -8,7 +9,9 @@
 
 namespace drift {
 
-std::string buildReport(Runtime& rt, const LocalAdService* ads) {
+namespace {
+
+std::string reportOf(Runtime& rt, const LocalAdService* ads) {
   nlohmann::ordered_json r;
   r["scene"] = rt.activeBuildIndex();
   r["frames"] = rt.clock().frameCount();
@@ -41,7 +44,20 @@ std::string buildReport(Runtime& rt, const LocalAdService* ads) {
       placements.push_back({{"kind", a.kind}, {"unit", a.unit}, {"state", a.state}});
   }
   r["ads"] = std::move(placements);
-  return r.dump(1);
+  // Names and texts come from data files: bytes that are not UTF-8 become U+FFFD rather than an
+  // exception.
+  return r.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string buildReport(Runtime& rt, const LocalAdService* ads) {
+  try {
+    return reportOf(rt, ads);
+  } catch (const std::exception&) {
+    // Out of memory, in practice: a report that says so beats an abort at the end of a run.
+    return std::string("{\"error\": \"the report could not be made\"}");
+  }
 }
 
 }  // namespace drift

@@ -7,7 +7,7 @@ class Runtime;
 class LocalAdService;
 
 // The --report json object: scene, frames, seconds, objects in scene order, store, materials,
-// ad placements.
+// ad placements. Never throws: text that is not UTF-8 is replaced, not refused.
 std::string buildReport(Runtime& runtime, const LocalAdService* ads);
 
 }  // namespace drift

@@ -101,6 +101,7 @@ class LocalAdService::Placement {
   std::uint64_t shownOrder() const { return shownOrder_; }
   const void* face() const { return face_; }
   void setIndex(std::size_t index) { index_ = index; }
+  std::size_t index() const { return index_; }
 
  private:
   void set(AdState s) {
@@ -201,6 +202,13 @@ RewardedPlacement* LocalAdService::createRewarded(const std::string& adUnitId) {
 }
 
 void LocalAdService::run(Runtime& runtime) {
+  // This stage runs before the new scene's scripts start, so at a change of scene every
+  // placement here was made by a scene that is gone.
+  if (!sceneSeen_ || runtime.sceneSerial() != sceneSerial_) {
+    if (sceneSeen_) retireUnseen();
+    sceneSerial_ = runtime.sceneSerial();
+    sceneSeen_ = true;
+  }
   const double step = runtime.clock().deltaTime();
   const double delay = loadDelaySeconds;
   // Placements made by a handler below wait for the next frame.
@@ -210,6 +218,38 @@ void LocalAdService::run(Runtime& runtime) {
   if (!anyLanded) return;
   // Every fetch of this frame lands before any handler runs, so a handler sees them all loaded.
   for (std::size_t i = 0; i < n; ++i) placements_[i]->raiseIfLanded();
+}
+
+// The scripts that held these placements are gone; what the player can still see (the banner
+// and the full-screen ad on top) and fetches in flight stay, so nothing changes on screen.
+// Without this every visit to a scene that asks for an ad left its placement behind for good.
+// The records of those let go stay for the report, the latest kLetGoRecords of them.
+void LocalAdService::retireUnseen() {
+  const std::optional<std::size_t> banner = topShown(false), fullScreen = topShown(true);
+  std::vector<bool> held(records_.size(), false);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < placements_.size(); ++i) {
+    if (i != banner && i != fullScreen && placements_[i]->state() != AdState::Requested) continue;
+    held[placements_[i]->index()] = true;
+    if (kept != i) placements_[kept] = std::move(placements_[i]);
+    ++kept;
+  }
+  placements_.resize(kept);
+  const std::size_t letGo = records_.size() - kept;
+  std::size_t forget = letGo > kLetGoRecords ? letGo - kLetGoRecords : 0;
+  std::vector<std::size_t> moved(records_.size());
+  std::size_t out = 0;
+  for (std::size_t r = 0; r < records_.size(); ++r) {
+    if (!held[r] && forget > 0) {
+      --forget;
+      continue;
+    }
+    moved[r] = out;
+    if (out != r) records_[out] = std::move(records_[r]);
+    ++out;
+  }
+  records_.resize(out);
+  for (auto& p : placements_) p->setIndex(moved[p->index()]);
 }
 
 bool LocalAdService::closeShown() {
@@ -239,7 +279,12 @@ std::optional<std::size_t> LocalAdService::topShown(bool fullScreen) const {
   return top;
 }
 
-std::optional<std::size_t> LocalAdService::bannerOnTop() const { return topShown(false); }
+std::optional<std::size_t> LocalAdService::recordOf(std::optional<std::size_t> placement) const {
+  if (!placement) return std::nullopt;
+  return placements_[*placement]->index();
+}
+
+std::optional<std::size_t> LocalAdService::bannerOnTop() const { return recordOf(topShown(false)); }
 
 std::optional<AdRect> LocalAdService::bannerRect(int screenWidth, int screenHeight) const {
   std::optional<std::size_t> top = topShown(false);
@@ -247,7 +292,9 @@ std::optional<AdRect> LocalAdService::bannerRect(int screenWidth, int screenHeig
   return placements_[*top]->rect(screenWidth, screenHeight);
 }
 
-std::optional<std::size_t> LocalAdService::fullScreenOnTop() const { return topShown(true); }
+std::optional<std::size_t> LocalAdService::fullScreenOnTop() const {
+  return recordOf(topShown(true));
+}
 
 std::optional<Rect> LocalAdService::closeRect(int screenWidth, int screenHeight) const {
   if (!topShown(true)) return std::nullopt;
@@ -263,13 +310,13 @@ std::optional<std::size_t> LocalAdService::find(const void* face) const {
 }
 
 std::optional<std::size_t> LocalAdService::indexOf(const BannerPlacement* placement) const {
-  return find(placement);
+  return recordOf(find(placement));
 }
 std::optional<std::size_t> LocalAdService::indexOf(const InterstitialPlacement* placement) const {
-  return find(placement);
+  return recordOf(find(placement));
 }
 std::optional<std::size_t> LocalAdService::indexOf(const RewardedPlacement* placement) const {
-  return find(placement);
+  return recordOf(find(placement));
 }
 
 }  // namespace drift

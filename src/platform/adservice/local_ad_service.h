@@ -14,9 +14,10 @@
 // at a fixed step it lands in the first frame whose game time is at least the request's plus
 // the delay. Everything runs in game time, so headless runs repeat exactly.
 //
-// Placements are owned here and live as long as the service; the service must outlive every
-// runtime and script that holds one (a script unsubscribes in `disabled`, which the runtime also
-// runs when it is torn down).
+// Placements are owned here; the service must outlive every runtime and script that holds one
+// (a script unsubscribes in `disabled`, which the runtime also runs when it is torn down). When
+// the scene changes, the placements of the scene gone are let go, except the banner and the
+// full-screen ad on top and any fetch in flight; their records stay, the latest 64 of them.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,8 @@ class LocalAdService final : public AdService, public FrameStage {
   static constexpr const char* kRewardType = "coins";
   static constexpr double kRewardAmount = 1;
 
+  static constexpr std::size_t kLetGoRecords = 64;
+
   LocalAdService();
   ~LocalAdService() override;
   LocalAdService(const LocalAdService&) = delete;
@@ -79,7 +82,8 @@ class LocalAdService final : public AdService, public FrameStage {
   const std::string& applicationId() const { return applicationId_; }
   int initializeCount() const { return initializeCount_; }
 
-  // One per placement, in the order made, kept current.
+  // One per placement, in the order made, kept current: every one held, and the latest
+  // kLetGoRecords of those let go at a change of scene.
   const std::vector<AdRecord>& records() const { return records_; }
 
   // Index into `records()` of the shown banner drawn on top (the last one to show), if any.
@@ -93,7 +97,7 @@ class LocalAdService final : public AdService, public FrameStage {
   // with the screen's height, never under 32 pixels.
   std::optional<Rect> closeRect(int screenWidth, int screenHeight) const;
 
-  // Index into `records()` of a placement this service made.
+  // Index into `records()` of a placement this service made and still holds.
   std::optional<std::size_t> indexOf(const BannerPlacement* placement) const;
   std::optional<std::size_t> indexOf(const InterstitialPlacement* placement) const;
   std::optional<std::size_t> indexOf(const RewardedPlacement* placement) const;
@@ -105,12 +109,16 @@ class LocalAdService final : public AdService, public FrameStage {
   P* adopt(std::unique_ptr<P> placement, const char* kind, const std::string& unit);
   std::optional<std::size_t> topShown(bool fullScreen) const;
   std::optional<std::size_t> find(const void* face) const;
+  void retireUnseen();
+  std::optional<std::size_t> recordOf(std::optional<std::size_t> placement) const;
 
   std::string applicationId_;
   int initializeCount_ = 0;
   std::vector<std::unique_ptr<Placement>> placements_;
   std::vector<AdRecord> records_;
   std::uint64_t showCount_ = 0;  // orders shown placements, so the latest is on top
+  std::uint64_t sceneSerial_ = 0;
+  bool sceneSeen_ = false;
 };
 
 }  // namespace drift

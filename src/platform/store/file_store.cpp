@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -67,6 +69,37 @@ bool unescapeKey(std::string_view text, std::string& key) {
     if (hi < 0 || lo < 0) return false;
     key += static_cast<char>(hi * 16 + lo);
     i += 3;
+  }
+  return true;
+}
+
+// The game's keys are its own text; bytes that are not UTF-8 mean the file was damaged or made
+// by something else, and they could not go into a JSON report.
+bool isUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t extra = 0;
+    std::uint32_t min = 0, code = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1, min = 0x80, code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2, min = 0x800, code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3, min = 0x10000, code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (text.size() - i <= extra) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += extra + 1;
   }
   return true;
 }
@@ -143,6 +176,10 @@ bool parseStore(std::string_view text, PersistentStore::Map& out, std::string& w
       why = lineName + " has a bad escape in its key";
       return false;
     }
+    if (!isUtf8(key)) {
+      why = lineName + " has a key that is not UTF-8 text";
+      return false;
+    }
     std::int32_t value = 0;
     if (!parseWhole(line.substr(eq + 1), value, outOfRange)) {
       why = lineName + (outOfRange ? " has a value outside 32-bit range" : " has a bad value");
@@ -161,37 +198,63 @@ bool parseStore(std::string_view text, PersistentStore::Map& out, std::string& w
   return true;
 }
 
-enum class ReadStatus { kOk, kMissing, kFailed };
+// kRefused: something at the path that is not ours to read or move (a folder, a device, a
+// file we may not open). kDamaged: a regular file we read that is not a good store.
+enum class ReadStatus { kOk, kMissing, kDamaged, kRefused };
 
-ReadStatus readWholeFile(const std::string& path, std::string& bytes, std::string& why) {
-  // O_NONBLOCK so a FIFO left at the path cannot hang the game; it does nothing for files.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "not a regular file";
+}
+
+// Reads the regular file at `path` whole, never opening anything else: a device can act on
+// being opened, and a named pipe would wait for a writer. `identity` gets the file read, so a
+// later rename can check it is still the one at the path.
+ReadStatus readWholeFile(const std::string& path, std::string& bytes, std::string& why,
+                         struct stat& identity) {
+  struct stat seen {};
+  if (::lstat(path.c_str(), &seen) != 0) {
     if (errno == ENOENT) return ReadStatus::kMissing;
     why = osReason(errno);
-    return ReadStatus::kFailed;
+    return ReadStatus::kRefused;
+  }
+  if (!S_ISREG(seen.st_mode)) {
+    why = kindOf(seen.st_mode);
+    return ReadStatus::kRefused;
+  }
+  // O_NOFOLLOW and O_NONBLOCK in case something else was put there since the look.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadStatus::kMissing;
+    why = errno == ELOOP ? "a symbolic link" : osReason(errno);
+    return ReadStatus::kRefused;
   }
   ReadStatus status = ReadStatus::kOk;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (::fstat(fd, &identity) != 0) {
     why = osReason(errno);
-    status = ReadStatus::kFailed;
-  } else if (!S_ISREG(info.st_mode)) {
-    why = "not a regular file";
-    status = ReadStatus::kFailed;
+    status = ReadStatus::kRefused;
+  } else if (!S_ISREG(identity.st_mode) || identity.st_dev != seen.st_dev ||
+             identity.st_ino != seen.st_ino) {
+    why = "it changed while being opened";
+    status = ReadStatus::kRefused;
   }
   char buffer[8192];
   while (status == ReadStatus::kOk) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // Not read, so not known to be damaged: leave it where it is.
       why = osReason(errno);
-      status = ReadStatus::kFailed;
+      status = ReadStatus::kRefused;
     } else if (n == 0) {
       break;
     } else if (bytes.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
       why = "the file is too large";
-      status = ReadStatus::kFailed;
+      status = ReadStatus::kDamaged;
     } else {
       bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -213,9 +276,52 @@ int renameNoReplace(const char* from, const char* to) {
 #endif
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The temporary files this store writes beside itself are "<name>.tmp-" and six letters or
+// digits (mkostemp's pattern).
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::size_t kTempRandom = 6;
+
+bool isOwnTempName(std::string_view name, std::string_view storeName) {
+  if (name.size() != storeName.size() + kTempInfix.size() + kTempRandom) return false;
+  if (!name.starts_with(storeName) ||
+      name.substr(storeName.size(), kTempInfix.size()) != kTempInfix)
+    return false;
+  for (char c : name.substr(storeName.size() + kTempInfix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A save killed before its rename leaves its temporary file; the next start clears them away.
+// Only regular files of this user with exactly our temporary pattern go.
+void removeStaleTemps(const std::string& path) {
+  const std::filesystem::path store(path);
+  const std::string storeName = store.filename().string();
+  const std::string folder = store.parent_path().empty() ? "." : store.parent_path().string();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!isOwnTempName(name, storeName)) continue;
+    struct stat info {};
+    const std::string temp = it->path().string();
+    if (::lstat(temp.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+      ::unlink(temp.c_str());
+  }
+}
+
 // Moves the unreadable file to the first free "<path>.corrupt-N", so repeated trouble never
 // destroys an earlier copy the player might still want.
-bool keepAside(const std::string& path, std::string& aside, std::string& why) {
+bool keepAside(const std::string& path, const struct stat& identity, std::string& aside,
+               std::string& why) {
+  struct stat now {};
+  if (::lstat(path.c_str(), &now) != 0 || !sameFile(now, identity)) {
+    why = "it changed since it was read";
+    return false;
+  }
   for (int n = 1; n <= kMaxKeptAside; ++n) {
     std::string candidate = path + ".corrupt-" + std::to_string(n);
     if (renameNoReplace(path.c_str(), candidate.c_str()) == 0) {
@@ -261,32 +367,63 @@ FileStore::FileStore(std::string path) : path_(std::move(path)) {}
 FileStore::LoadResult FileStore::load(PersistentStore& store) {
   LoadResult result;
   try {
+    store.replaceAll({});
+    // A link is followed once, here: saves then go beside the file it names, and the link
+    // itself stays as the player made it.
+    struct stat link {};
+    if (::lstat(path_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      std::error_code ec;
+      std::filesystem::path target = std::filesystem::weakly_canonical(path_, ec);
+      if (ec) {
+        refuse(result, "a symbolic link that leads nowhere usable (" + ec.message() + ")");
+        return result;
+      }
+      linkedFrom_ = path_;
+      path_ = target.string();
+    }
     std::string bytes;
     std::string why;
+    struct stat identity {};
     PersistentStore::Map values;
-    ReadStatus status = readWholeFile(path_, bytes, why);
+    ReadStatus status = readWholeFile(path_, bytes, why, identity);
+    if (status == ReadStatus::kRefused) {
+      refuse(result, why);
+      return result;
+    }
+    removeStaleTemps(path_);
     if (status == ReadStatus::kMissing ||
         (status == ReadStatus::kOk && parseStore(bytes, values, why))) {
       store.replaceAll(std::move(values));
       return result;
     }
-    store.replaceAll({});
     std::string asideWhy;
-    if (keepAside(path_, result.keptAsidePath, asideWhy)) {
+    if (keepAside(path_, identity, result.keptAsidePath, asideWhy)) {
       result.keptAside = true;
-      result.warning = "store file " + path_ + " could not be read (" + why + "); kept it as " +
-                       result.keptAsidePath + " and started with an empty store";
+      result.warning = "store file " + shownPath() + " could not be read (" + why +
+                       "); kept it as " + result.keptAsidePath + " and started with an empty store";
     } else {
-      result.warning = "store file " + path_ + " could not be read (" + why +
+      result.warning = "store file " + shownPath() + " could not be read (" + why +
                        ") nor moved aside as " + path_ + ".corrupt-N (" + asideWhy +
                        "); started with an empty store";
     }
   } catch (...) {
     // Only allocation can fail here; losing the records beats losing the game.
     store.replaceAll({});
-    result.warning = "store file could not be loaded: out of memory";
+    refused_ = true;
+    result.refused = true;
+    result.warning = "store file could not be loaded: out of memory; nothing will be saved";
   }
   return result;
+}
+
+std::string FileStore::shownPath() const {
+  return linkedFrom_.empty() ? path_ : linkedFrom_ + ", a link to " + path_ + ",";
+}
+
+void FileStore::refuse(LoadResult& result, const std::string& why) {
+  refused_ = true;
+  result.refused = true;
+  result.warning = "store file " + shownPath() + " cannot be used (" + why + "); left it untouched";
 }
 
 bool FileStore::writeAtomically(const std::string& bytes, std::string& why) const {
@@ -314,6 +451,13 @@ bool FileStore::writeAtomically(const std::string& bytes, std::string& why) cons
   }
   if (!written) {
     why = "writing " + temp + ": " + osReason(err);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Something not ours may have been put at the path since the start: never replace it.
+  struct stat there {};
+  if (::lstat(path_.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+    why = "the path is now " + std::string(kindOf(there.st_mode)) + "; left it untouched";
     ::unlink(temp.c_str());
     return false;
   }
@@ -346,7 +490,7 @@ bool FileStore::writeAtomically(const std::string& bytes, std::string& why) cons
 }
 
 bool FileStore::saveIfDirty(PersistentStore& store, std::string* error) {
-  if (!store.dirty()) return true;
+  if (!store.dirty() || refused_) return true;
   try {
     std::string why;
     if (!writeAtomically(serialize(store.values()), why)) {

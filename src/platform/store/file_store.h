@@ -25,17 +25,23 @@ class FileStore {
   struct LoadResult {
     bool keptAside = false;
     std::string keptAsidePath;
+    // Something at the path is not a store this game may read or replace: a folder, a device, a
+    // named pipe, a file it may not open. It was left as it was and nothing will be saved.
+    bool refused = false;
     std::string warning;
   };
-  // Fills `store` from the file. A missing file is a first launch: empty store, no warning. An
-  // unreadable file is renamed to "<path>.corrupt-N" (never replacing an earlier one) so the
-  // player can still recover it, and the store starts empty. Never throws.
+  // Fills `store` from the file. A missing file is a first launch: empty store, no warning. A
+  // regular file that was read and found damaged (not the format, cut short, over 16 MB, a key
+  // that is not UTF-8) is renamed to "<path>.corrupt-N" (never replacing an earlier one) so the
+  // player can still recover it, and the store starts empty. Anything else at the path is
+  // refused, untouched. A symbolic link is followed to the file it names. Temporary files that
+  // an earlier, killed save left beside the store are removed. Never throws.
   LoadResult load(PersistentStore& store);
 
   // Writes the store only when something changed, by way of a flushed temporary file renamed
   // over the old one, so the file on disk is always either the old or the new store. On failure
   // returns false with `error` naming the path and the reason, and leaves the store dirty so the
-  // next frame tries again. Never throws.
+  // next frame tries again. After a refused load it writes nothing. Never throws.
   bool saveIfDirty(PersistentStore& store, std::string* error = nullptr);
 
   // $XDG_DATA_HOME/drift/store, else $HOME/.local/share/drift/store.
@@ -47,9 +53,13 @@ class FileStore {
 
  private:
   bool writeAtomically(const std::string& bytes, std::string& why) const;
+  void refuse(LoadResult& result, const std::string& why);
+  std::string shownPath() const;  // the path as given, and where its link leads
 
   std::string path_;
+  std::string linkedFrom_;
   bool failBeforeRename_ = false;
+  bool refused_ = false;
 };
 
 }  // namespace drift
