@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "ads/ad_manager.h"
 #include "app/drift_game.h"
 #include "core/car_lineup.h"
 #include "core/runtime.h"
@@ -52,6 +53,9 @@ TEST(GameStepTest, SteppedByHandReportsAsTheWholeRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // The interstitial's pacing is class-wide: each stepped run starts as a whole one does.
+    AdManager::runsSinceInterstitial = 0;
+    AdManager::lastInterstitialAt = -1;
     test::TempDir dir;
     const test::RunResult whole =
         test::runDrift("--headless --report json " + c.args + " --store " + dir.file("whole"));
