@@ -46,7 +46,8 @@ void ChaseCamera::lateTick() {
     last_ = car;
     tracking_ = true;
   }
-  const Vec3 moved = flat(car - last_);
+  const Vec3 carried = car - last_;
+  const Vec3 moved = flat(carried);
   last_ = car;
   if (!chosen) return;
   if (dt > 0 && length(moved) >= minSpeed * dt) {
@@ -57,8 +58,11 @@ void ChaseCamera::lateTick() {
   }
   SceneObject self = object();
   const Vec3 place = car + Vec3{0, height, 0} - heading_ * distance;
-  // A scene that starts with the chase camera chosen puts it in place at once.
-  self.setPosition(first ? place : blend(self.position(), place, clamp01(followRate * dt)));
+  // Carried along with the car, so the glide only takes up a change of place (the switch from
+  // the orbit, a turn) and the camera does not trail further behind the faster the car goes. A
+  // scene that starts with the chase camera chosen puts it in place at once.
+  const Vec3 from = self.position() + carried;
+  self.setPosition(first ? place : blend(from, place, clamp01(followRate * dt)));
   self.lookAt(car + Vec3{0, lookHeight, 0});
 }
 
