@@ -8,6 +8,7 @@
 
 #include "ads/ad_manager.h"
 #include "app/drift_game.h"
+#include "camera/chase_camera.h"
 #include "core/car_lineup.h"
 #include "core/runtime.h"
 #include "pickups/scoring_system.h"
@@ -27,6 +28,9 @@ void resetClassFields() {
   driftManager::drifting = false;
   ScoringSystem::theScore = 0;
   CarLineup::chosenCarIndex = -1;
+  AdManager::runsSinceInterstitial = 0;
+  AdManager::lastInterstitialAt = -1;
+  ChaseCamera::chosen = false;
 }
 
 Options headless(const std::string& scene, const std::string& store) {
@@ -53,9 +57,6 @@ TEST(GameStepTest, SteppedByHandReportsAsTheWholeRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // The interstitial's pacing is class-wide: each stepped run starts as a whole one does.
-    AdManager::runsSinceInterstitial = 0;
-    AdManager::lastInterstitialAt = -1;
     test::TempDir dir;
     const test::RunResult whole =
         test::runDrift("--headless --report json " + c.args + " --store " + dir.file("whole"));

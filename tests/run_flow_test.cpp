@@ -8,12 +8,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ads/ad_manager.h"
 #include "app/drift_game.h"
 #include "camera/chase_camera.h"
 #include "core/car_lineup.h"
 #include "core/runtime.h"
+#include "core/ui.h"
 #include "platform/adservice/local_ad_service.h"
 #include "scoring/drift_manager.h"
 #include "support/run_drift.h"
@@ -90,36 +92,41 @@ class RunFlow : public ::testing::Test {
 };
 
 TEST_F(RunFlow, RetryNextTrackAndRestartStartATrackAfreshWithTheSameCar) {
-  // The autopilot's lap of the oval ends at about frame 4256, when the results come up.
+  // Each button is tapped as soon as it shows (the results come up when the autopilot's lap
+  // ends); a timeline calls NEXT TRACK's operation on the last track.
   const struct {
     const char* name;
     const char* scene;
     bool autopilot;
     std::string timeline;
-    long long pressAt;
-    const char* shown;  // the button pressed must be on screen then
+    std::vector<const char*> taps;
     int expectScene;
   } cases[] = {
-      {"retry on the results", "3", true, R"({"frame": 4300, "press": "RetryButton"})", 4300,
-       "RetryButton", 3},
-      {"next track on the results", "3", true, R"({"frame": 4300, "press": "NextTrackButton"})",
-       4300, "NextTrackButton", 4},
-      {"the last track leads to the first", "7", false,
-       R"({"frame": 5, "call": {"object": "Menu", "script": "SceneMenu", "op": "NextTrack"}})", 5,
-       "Menu", 3},
-      {"restart from the pause menu", "5", false, R"({"frame": 30, "press": "PauseButton"}
-{"frame": 40, "press": "RestartButton"})",
-       40, "RestartButton", 5},
+      {"retry on the results", "3", true, "", {"RetryButton"}, 3},
+      {"next track on the results", "3", true, "", {"NextTrackButton"}, 4},
+      {"the last track leads to the first",
+       "7",
+       false,
+       R"({"frame": 5, "call": {"object": "Menu", "script": "SceneMenu", "op": "NextTrack"}})",
+       {},
+       3},
+      {"restart from the pause menu", "5", false, "", {"PauseButton", "RestartButton"}, 5},
   };
+  constexpr long long kLimit = 12000;  // 200 s: past any lap and the countdown
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     resetClassWide();
     CarLineup::chosenCarIndex = 7;
-    auto game = start(c.scene, c.timeline + "\n", c.autopilot, c.pressAt + 5);
+    auto game = start(c.scene, c.timeline + "\n", c.autopilot, kLimit + 20);
     Runtime& rt = *game->runtime();
-    stepTo(*game, c.pressAt);
-    ASSERT_TRUE(rt.graph().find(c.shown).activeInHierarchy());
-    stepTo(*game, c.pressAt + 5);
+    stepTo(*game, 10);
+    for (const char* name : c.taps) {
+      while (!rt.graph().find(name).activeInHierarchy() && game->framesRun() < kLimit) game->step();
+      SceneObject button = rt.graph().find(name);
+      ASSERT_TRUE(button.activeInHierarchy()) << name << " never showed";
+      button.get<UIButton>()->press();
+    }
+    stepTo(*game, game->framesRun() + 5);
     EXPECT_EQ(rt.activeBuildIndex(), c.expectScene);
     // The ring as a new run has it: only Point1 lit, no lap, no results, not paused.
     EXPECT_TRUE(active(rt, "Point1"));
