@@ -51,7 +51,6 @@ TEST_F(GameFlow, GarageToTrackToFinishAndBackShowsTheNewBest) {
   // The oval's lap takes the autopilot about 71 s (4260 frames); the press waits well past it.
   json r = run("--scene 0 --autopilot --frames 6020",
                R"({"frame": 5, "press": "DriveButton"}
-{"frame": 40, "ad": "close"}
 {"frame": 45, "press": "Track1Button"}
 {"frame": 6000, "press": "GarageButton"}
 )");
@@ -59,23 +58,22 @@ TEST_F(GameFlow, GarageToTrackToFinishAndBackShowsTheNewBest) {
   const int best = r["store"]["highscore"];
   EXPECT_GT(best, 0);
   EXPECT_EQ(object(r, "BestScore")["text"], "HighScore: " + std::to_string(best));
-  // The track choice asked for an interstitial between the runs; it showed and was closed.
-  ASSERT_GE(r["ads"].size(), 2u);
-  EXPECT_EQ(r["ads"][1]["kind"], "interstitial");
-  EXPECT_EQ(r["ads"][1]["state"], "closed");
+  // One run is too few for an interstitial: only the garage's banners were asked for.
+  for (const auto& ad : r["ads"]) EXPECT_EQ(ad["kind"], "banner");
 }
 
 TEST_F(GameFlow, BackClosesTheAdOnTopFirstThenLeavesForTheGarage) {
-  // The track choice shows an interstitial as soon as it loads.
-  json r = run("--scene 0 --frames 60", R"({"frame": 5, "press": "DriveButton"}
+  // The garage's rewarded ad shows as soon as it loads and stays on top into the track choice.
+  const std::string adOnTop = R"({"frame": 2, "press": "WatchAdButton"}
+{"frame": 30, "press": "DriveButton"}
 {"frame": 40, "back": true}
-)");
+)";
+  json r = run("--scene 0 --frames 60", adOnTop);
   EXPECT_EQ(r["scene"], 1);
   ASSERT_GE(r["ads"].size(), 2u);
+  EXPECT_EQ(r["ads"][1]["kind"], "rewarded");
   EXPECT_EQ(r["ads"][1]["state"], "closed");
-  json left = run("--scene 0 --frames 60", R"({"frame": 5, "press": "DriveButton"}
-{"frame": 40, "back": true}
-{"frame": 45, "back": true}
+  json left = run("--scene 0 --frames 60", adOnTop + R"({"frame": 45, "back": true}
 )");
   EXPECT_EQ(left["scene"], 0);
   json garage = run("--scene 0 --frames 10", R"({"frame": 2, "back": true})");

@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "ads/ad_manager.h"
 #include "app/drift_game.h"
+#include "camera/chase_camera.h"
 #include "core/car_lineup.h"
 #include "core/runtime.h"
 #include "pickups/scoring_system.h"
@@ -26,6 +28,9 @@ void resetClassFields() {
   driftManager::drifting = false;
   ScoringSystem::theScore = 0;
   CarLineup::chosenCarIndex = -1;
+  AdManager::runsSinceInterstitial = 0;
+  AdManager::lastInterstitialAt = -1;
+  ChaseCamera::chosen = false;
 }
 
 Options headless(const std::string& scene, const std::string& store) {

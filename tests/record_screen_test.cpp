@@ -1,5 +1,6 @@
 // A run played by hand in a window, recorded, replays headless to the same report: the player's
 // keys, mouse drags, keyboard presses of buttons and the back key all go into the recording.
+// And a window that loses the focus mid-run pauses it and shows the menu.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -13,7 +14,9 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/drift_game.h"
 #include "app/game.h"
+#include "core/runtime.h"
 #include "support/run_drift.h"
 #include "support/sdl_events.h"
 
@@ -116,6 +119,43 @@ TEST(RecordedWindowRun, ReplaysHeadlessToTheSameReport) {
                                dir.file("replay-store"));
   ASSERT_EQ(replay.status, 0) << replay.err;
   EXPECT_EQ(replay.out, out.str());
+}
+
+// Instead of a frozen picture: the frames go on, the pause menu shows, and they take no game time.
+TEST(WindowRun, LosingTheFocusPausesTheRunAndShowsTheMenu) {
+  test::TempDir dir;
+  Options o;
+  o.scene = "3";
+  o.frames = 40;
+  o.width = 640;
+  o.height = 480;
+  o.store = dir.file("store");
+  std::ostringstream out, err;
+  Game game(o, out, err);
+  ASSERT_TRUE(game.start()) << err.str();
+  game.setBeforeFrame([](long long f) {
+    if (f == 1) keepGraphicsLoaded();
+    if (f != 10) return;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(e);
+  });
+  bool unfocused = false;
+  double pausedAt = -1;
+  while (game.step()) {
+    unfocused |= game.paused();
+    const FrameClock& clock = game.runtime()->clock();
+    if (pausedAt < 0 && clock.paused()) pausedAt = clock.time();
+  }
+  Runtime& rt = *game.runtime();
+  EXPECT_TRUE(unfocused);
+  EXPECT_EQ(game.framesRun(), 40);
+  ASSERT_GE(pausedAt, 0);
+  EXPECT_TRUE(rt.clock().paused());
+  EXPECT_EQ(rt.clock().time(), pausedAt);
+  EXPECT_TRUE(rt.graph().find("PausePanel").activeSelf());
+  EXPECT_EQ(game.finish(), 0) << err.str();
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ AD_IDS = {
     "InterstitialAndroidAdsID": "drift-local-interstitial",
     "RewardedAndroidAdsID": "drift-local-rewarded",
 }
+# An interstitial at most once in three runs, and never twice within two minutes of game time.
+AD_PACING = {"interstitialEveryRuns": 3, "interstitialMinSeconds": 120.0}
 
 
 def obj(name, tag="Untagged", active=True, parent=None, position=None, rotation=None, **extra):
@@ -104,7 +106,7 @@ ACCENT = [0.95, 0.45, 0.1, 0.95]
 
 
 def ui(name, anchor, pivot, offset, size, parent=None, text=None, font=24, align="center", color=None,
-       panel=None, texture=None, button=None, drive=None, active=True, tag="UI"):
+       panel=None, texture=None, button=None, drive=None, active=True, tag="UI", scripts=None):
     """A screen element: a rectangle anchored to the screen, with an optional panel or image, a
     label, a button (target, script, op[, arg]) or an on-screen driving control."""
     c = {"UIRect": {"anchor": anchor, "pivot": pivot, "offset": offset, "size": size}}
@@ -122,7 +124,8 @@ def ui(name, anchor, pivot, offset, size, parent=None, text=None, font=24, align
         c["Button"] = b
     if drive:
         c["DriveControl"] = {"control": drive}
-    return obj(name, tag, active=active, parent=parent, components=c)
+    extra = {"scripts": scripts} if scripts else {}
+    return obj(name, tag, active=active, parent=parent, components=c, **extra)
 
 
 def ref(name, kind):
@@ -133,15 +136,18 @@ def script(kind, **fields):
     return {"type": kind, "fields": fields}
 
 
-def orbit_camera(target=None, garage=False, **settings):
+def orbit_camera(target=None, garage=False, chase=False, **settings):
     fields = {"canDrag": True, "isGarage": garage, "distance": 8.0, "minDistance": 4.0,
               "maxDistance": 12.0, "yOffset": 1.5, "pinchSpeed": 0.05}
     if target:
         fields["target"] = target
     fields.update(settings)
+    scripts = [script("CameraMove", **fields)]
+    if chase:
+        scripts.append(script("ChaseCamera"))
     return obj("MainCamera", position=[0.0, 4.0, -8.0], rotation=[20.0, 0.0, 0.0],
                components={"Camera": {"fieldOfView": 60}, "RigidBody": {"kinematic": True, "useGravity": False}},
-               scripts=[script("CameraMove", **fields)])
+               scripts=scripts)
 
 
 def garage():
@@ -173,7 +179,7 @@ def garage():
         obj("ViewCamera", position=[0.0, 2.0, -9.0],
             components={"Camera": {"fieldOfView": 50, "renderTarget": "GarageViewTexture"}},
             scripts=[script("GarageCamera", target="ShowCar", points=["View0", "View1", "View2"])]),
-        obj("Ads", scripts=[script("AdManager", BannerState=True, **AD_IDS)]),
+        obj("Ads", scripts=[script("AdManager", BannerState=True, **AD_IDS, **AD_PACING)]),
         obj("Menu", scripts=[script("SceneMenu", lineup=ref("Lineup", "CarLineup"))]),
     ] + garage_ui()}
 
@@ -215,11 +221,8 @@ def garage_ui():
 def track_select():
     o = [
         obj("TrackSelect"),
-        obj("Ads", scripts=[script("AdManager", BannerState=False, **AD_IDS)]),
-        # Between two runs: the choice of the next track asks for an interstitial as it opens.
-        obj("AskInterstitial", components={"Button": {"target": "Ads", "script": "AdManager",
-                                                      "op": "RequestInterstitial"}}),
-        obj("Menu", scripts=[script("SceneMenu", pressOnStart=["AskInterstitial"])]),
+        obj("Ads", scripts=[script("AdManager", BannerState=False, **AD_IDS, **AD_PACING)]),
+        obj("Menu", scripts=[script("SceneMenu")]),
         ui("Title", [0.5, 0], [0.5, 0], [0, 40], [600, 60], text="CHOOSE A TRACK", font=44),
         ui("BackButton", [0, 0], [0, 0], [16, 16], [160, 56], panel=BUTTON, text="GARAGE",
            button=("Menu", "SceneMenu", "LoadScene", 0)),
@@ -274,7 +277,7 @@ def track(title, points):
             components={"RigidBody": {"mass": 1250}, "Collider": {"shape": "box", "size": [1.75, 0.9, 4.3], "center": [0, 0.6, 0]}},
             scripts=[script("Car", isPlayer=True, minimumImpact=5.0),
                      script("lapsystem", smanager=ref("Countdown", "sureManager"))]),
-        orbit_camera(),
+        orbit_camera(chase=True),
         obj("Hud"),
         ui("TrackName", [0, 1], [0, 1], [16, -16], [360, 36], parent="Hud", text=title, font=24, align="left"),
         ui("DriftScore", [0.5, 0.28], [0.5, 0.5], [0, 0], [420, 110], parent="Hud", active=False,
@@ -285,6 +288,15 @@ def track(title, points):
            font=36, color=[0.4, 1, 0.5, 1]),
         ui("LapText", [0.5, 0], [0.5, 0], [-230, 16], [180, 40], parent="Hud", text="Lap: 0 /2", font=26),
         ui("LapTime", [0.5, 0], [0.5, 0], [230, 16], [180, 40], parent="Hud", text="time: 0:0", font=26),
+        # Under the total, clear of the top row, the minimap and the pedals below: 76 px squares,
+        # well over the 60 px (9 mm on a phone) a thumb needs.
+        ui("PauseButton", [1, 0], [1, 0], [-16, 108], [76, 76], parent="Hud", panel=BUTTON, text="II", font=36,
+           button=("Pause", "PauseMenu", "Pause")),
+        ui("CameraButton", [1, 0], [1, 0], [-104, 108], [76, 76], parent="Hud", panel=BUTTON, text="CAM",
+           font=24, button=("MainCamera", "ChaseCamera", "Toggle")),
+        ui("Speed", [0.5, 1], [0.5, 1], [0, -20], [240, 84], parent="Hud", panel=[0, 0, 0, 0.35],
+           text="0 km/h\nGEAR 1", font=30,
+           scripts=[script("SpeedReadout", label=ref("Speed", "TextLabel"))]),
         obj("Countdown", parent="Hud", components={
             "UIRect": {"anchor": [0.5, 0], "pivot": [0.5, 0], "offset": [0, 16], "size": [220, 44]},
             **label("TIME: 180", 32)},
@@ -308,7 +320,13 @@ def track(title, points):
             finishobj="Final Game",
             finishtotalscore=ref("FinishTotal", "TextLabel"),
             lpsystem=ref("Car", "lapsystem"))]),
-        obj("Menu", scripts=[script("SceneMenu")]),
+        obj("Ads", scripts=[script("AdManager", BannerState=False, **AD_IDS, **AD_PACING)]),
+        # Between two runs: the end of this one offers an interstitial, which the pacing may let by.
+        obj("AskInterstitial", components={"Button": {"target": "Ads", "script": "AdManager",
+                                                      "op": "OfferInterstitial"}}),
+        obj("Menu", scripts=[script("SceneMenu", pressOnRunEnd=["AskInterstitial"], runEnd=["Final Game", "TimeUp"])]),
+        obj("Pause", scripts=[script("PauseMenu", menu="PausePanel", button="PauseButton",
+                                     runOver=["Final Game", "TimeUp"])]),
         ui("Final Game", [0.5, 0.5], [0.5, 0.5], [0, 0], [600, 460], panel=PANEL),
         ui("ResultTitle", [0.5, 0.5], [0.5, 0.5], [0, -190], [500, 50], parent="Final Game", text="RESULTS", font=40),
         ui("FinishTotal", [0.5, 0.5], [0.5, 0.5], [0, -105], [500, 90], parent="Final Game",
@@ -321,14 +339,26 @@ def track(title, points):
         o.append(ui(f"Star{k}", [0.5, 0.5], [0.5, 0.5], [-136 + 68 * (k - 1), 80], [52, 52], parent="Final Game",
                     panel=[1, 0.82, 0.1, 1]))
     o += [
-        ui("GarageButton", [0.5, 0.5], [0.5, 0.5], [-140, 175], [240, 60], parent="Final Game", panel=BUTTON,
+        ui("GarageButton", [0.5, 0.5], [0.5, 0.5], [-196, 175], [180, 64], parent="Final Game", panel=BUTTON,
            text="GARAGE", button=("Countdown", "sureManager", "GoBack")),
-        ui("NextTrackButton", [0.5, 0.5], [0.5, 0.5], [140, 175], [240, 60], parent="Final Game", panel=ACCENT,
-           text="NEXT TRACK", button=("Menu", "SceneMenu", "LoadScene", 1)),
+        ui("RetryButton", [0.5, 0.5], [0.5, 0.5], [0, 175], [180, 64], parent="Final Game", panel=BUTTON,
+           text="RETRY", button=("Menu", "SceneMenu", "RetryTrack")),
+        ui("NextTrackButton", [0.5, 0.5], [0.5, 0.5], [196, 175], [180, 64], parent="Final Game", panel=ACCENT,
+           text="NEXT TRACK", font=22, button=("Menu", "SceneMenu", "NextTrack")),
         ui("TimeUp", [0.5, 0.5], [0.5, 0.5], [0, 0], [520, 300], panel=PANEL, active=False),
         ui("TimeUpText", [0.5, 0.5], [0.5, 0.5], [0, -60], [480, 70], parent="TimeUp", text="TIME UP!", font=48),
-        ui("TimeUpGarage", [0.5, 0.5], [0.5, 0.5], [0, 80], [260, 64], parent="TimeUp", panel=ACCENT,
+        ui("TimeUpGarage", [0.5, 0.5], [0.5, 0.5], [-130, 80], [230, 64], parent="TimeUp", panel=BUTTON,
            text="GARAGE", button=("Countdown", "sureManager", "GoBack")),
+        ui("TimeUpRetry", [0.5, 0.5], [0.5, 0.5], [130, 80], [230, 64], parent="TimeUp", panel=ACCENT,
+           text="RETRY", button=("Menu", "SceneMenu", "RetryTrack")),
+        ui("PausePanel", [0.5, 0.5], [0.5, 0.5], [0, 0], [420, 400], panel=PANEL, active=False),
+        ui("PausedTitle", [0.5, 0.5], [0.5, 0.5], [0, -140], [380, 60], parent="PausePanel", text="PAUSED", font=44),
+        ui("ResumeButton", [0.5, 0.5], [0.5, 0.5], [0, -50], [300, 72], parent="PausePanel", panel=ACCENT,
+           text="RESUME", font=30, button=("Pause", "PauseMenu", "Resume")),
+        ui("RestartButton", [0.5, 0.5], [0.5, 0.5], [0, 40], [300, 72], parent="PausePanel", panel=BUTTON,
+           text="RESTART", font=30, button=("Menu", "SceneMenu", "RetryTrack")),
+        ui("PauseGarageButton", [0.5, 0.5], [0.5, 0.5], [0, 130], [300, 72], parent="PausePanel", panel=BUTTON,
+           text="GARAGE", font=30, button=("Menu", "SceneMenu", "LoadScene", 0)),
         obj("MiniMapCamera", position=[0.0, 150.0, 0.0], rotation=[90.0, 0.0, 0.0],
             components={"Camera": {"orthographic": True, "orthographicSize": round(extent, 1),
                                    "renderTarget": "MiniMapTexture"}},

@@ -1,5 +1,8 @@
 #include "ads/ad_manager.h"
 
+#include "core/frame_clock.h"
+#include "core/math.h"
+
 namespace drift {
 
 void AdManager::describe(TypeBuilder<AdManager>& t) {
@@ -12,9 +15,12 @@ void AdManager::describe(TypeBuilder<AdManager>& t) {
       .field("InterstitialIOSAdsID", &AdManager::InterstitialIOSAdsID)
       .field("RewardedAndroidAdsID", &AdManager::RewardedAndroidAdsID)
       .field("RewardedIOSAdsID", &AdManager::RewardedIOSAdsID)
+      .field("interstitialEveryRuns", &AdManager::interstitialEveryRuns)
+      .field("interstitialMinSeconds", &AdManager::interstitialMinSeconds)
       .op<&AdManager::RequestBanner>("RequestBanner")
       .op<&AdManager::RequestInterstitial>("RequestInterstitial")
-      .op<&AdManager::RequestRewarded>("RequestRewarded");
+      .op<&AdManager::RequestRewarded>("RequestRewarded")
+      .op<&AdManager::OfferInterstitial>("OfferInterstitial");
 }
 
 void AdManager::enabled() {
@@ -78,6 +84,17 @@ void AdManager::RequestRewarded() {
   if (live) Rewarded->loaded.add<&AdManager::RewardedHandleOnAdLoaded>(this);
   Rewarded->load(AdFetchRequest::build());
   if (live) Rewarded->earnedReward.add<&AdManager::Rewarded_OnUserEarnedReward>(this);
+}
+
+void AdManager::OfferInterstitial() {
+  if (!services().ads) return;
+  runsSinceInterstitial = wrappingAdd(runsSinceInterstitial, 1);
+  const double now = services().clock->time();
+  if (runsSinceInterstitial < interstitialEveryRuns) return;
+  if (lastInterstitialAt >= 0 && now - lastInterstitialAt < interstitialMinSeconds) return;
+  runsSinceInterstitial = 0;
+  lastInterstitialAt = now;
+  RequestInterstitial();
 }
 
 // Both handlers show the placement requested last, whichever one raised the event: after two

@@ -11,6 +11,12 @@
 // event can reach a destroyed script, and a script that is hidden and shown again still shows
 // an ad that loads afterwards. The iOS identifiers are kept for the scene data; nothing reads
 // them. With no ad service the script does nothing.
+//
+// OfferInterstitial paces the interstitial between runs: each offer counts one run, and the ad
+// is requested only when at least `interstitialEveryRuns` runs have been offered since the last
+// one and `interstitialMinSeconds` of game time have passed since it. The count and the time are
+// class-wide, so they carry across scene loads.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +39,7 @@ class AdManager final : public SceneScript {
   void RequestBanner();
   void RequestInterstitial();
   void RequestRewarded();
+  void OfferInterstitial();
 
   void InterstitialHandleOnAdLoaded(void* sender, const AdEventArgs& args);
   void RewardedHandleOnAdLoaded(void* sender, const AdEventArgs& args);
@@ -56,6 +63,13 @@ class AdManager final : public SceneScript {
   std::string InterstitialIOSAdsID;
   std::string RewardedAndroidAdsID;
   std::string RewardedIOSAdsID;
+  std::int32_t interstitialEveryRuns = 3;
+  float interstitialMinSeconds = 120;
+
+  // Runs offered since the last interstitial, and the game time it was asked for at (negative:
+  // never). Tests reset them.
+  static inline std::int32_t runsSinceInterstitial = 0;
+  static inline double lastInterstitialAt = -1;
 
  private:
   void Rewarded_OnUserEarnedReward(void* sender, const AdReward& reward);

@@ -258,8 +258,10 @@ bool Game::step() {
   prepared_ = f;
   if (window_) {
     const float fixed = recorded > 0 || fixedSteps_ ? dt : 0.0f;
-    // Without focus no frame runs, so neither the clock nor the drift counter moves.
-    if (window_->waitForFocus(rt, fixed)) return waiting_ = true;
+    // Without focus the frames go on at a resting pace and the scene hears of it: a track
+    // pauses itself there (game time stands still) and shows its pause menu.
+    waiting_ = window_->waitForFocus(rt, fixed);
+    rt.input().windowFocused = !waiting_;
     dt = window_->nextStep(rt, fixed);
   }
   rt.frame(dt);
@@ -288,7 +290,9 @@ bool Game::step() {
       over_ = true;
       return false;
     }
-    if (rt.clock().time() >= kAutopilotLimit - 1e-9) {
+    // Counted in frames too: a headless run paused by its timeline takes no game time.
+    const bool framesOut = o_.headless && static_cast<double>(frame_) * o_.dt >= kAutopilotLimit;
+    if (rt.clock().time() >= kAutopilotLimit - 1e-9 || framesOut) {
       over_ = true;
       return false;
     }

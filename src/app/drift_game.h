@@ -38,11 +38,10 @@ class Game {
   // or the command line was bad. finish() then gives the exit status.
   bool start();
   // One displayed frame; false once the run is over (its length reached, the autopilot's run
-  // ended, the window closed, or bad timeline data). While the window lacks focus a step runs
-  // no frame and only follows the window.
+  // ended, the window closed, or bad timeline data). While the window lacks focus the frame
+  // hears of it (InputSource::windowFocused), so a track pauses and shows its menu.
   bool step();
-  // The last step ran no frame: the window has lost focus. The caller may rest() before the
-  // next step.
+  // The last step ran without the window's focus. The caller may rest() before the next step.
   bool paused() const { return waiting_; }
   // Closes the recording, takes the screenshot and prints the report; the exit status.
   int finish();

@@ -2,6 +2,7 @@
 
 #include "ads/ad_manager.h"
 #include "camera/camera_move.h"
+#include "camera/chase_camera.h"
 #include "camera/follow_character.h"
 #include "camera/garage_camera.h"
 #include "camera/gui_manager.h"
@@ -9,6 +10,7 @@
 #include "core/car_lineup.h"
 #include "garage/car_paint_system.h"
 #include "garage/rim_paint_system.h"
+#include "menu/pause_menu.h"
 #include "menu/scene_menu.h"
 #include "pickups/collect_star.h"
 #include "pickups/player.h"
@@ -16,6 +18,7 @@
 #include "scoring/drift_manager.h"
 #include "scoring/highscore_get.h"
 #include "track/lap_system.h"
+#include "track/speed_readout.h"
 #include "track/sure_manager.h"
 #include "vehicle/car.h"
 
@@ -40,6 +43,9 @@ void registerGameScripts(ScriptRegistry& r) {
   r.add<Player>();
   r.add<Car>();
   r.add<SceneMenu>();
+  r.add<PauseMenu>();
+  r.add<ChaseCamera>();
+  r.add<SpeedReadout>();
 }
 
 }  // namespace drift

@@ -142,7 +142,8 @@ void WindowSession::rest() { SDL_Delay(50); }
 
 float WindowSession::nextStep(Runtime& /*rt*/, float fixedStep) {
   State& s = *s_;
-  s.audio.setPaused(false);
+  // The frames of a window without focus go on, silent.
+  s.audio.setPaused(s.input->paused() && fixedStep <= 0);
   s.renderer->setViewport(s.window.drawableWidth(), s.window.drawableHeight());
   const std::uint64_t now = SDL_GetPerformanceCounter();
   const float real = static_cast<float>(static_cast<double>(now - s.lastFrame) /

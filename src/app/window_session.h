@@ -33,8 +33,8 @@ class WindowSession {
             InputTimeline* timeline, std::string& error, bool& noDisplay);
 
   // While the window lacks focus (and the run takes real-time steps): follows the window's
-  // events with the sound paused and says true, and the caller runs no frame, so the game clock
-  // does not move. Never waits itself; rest() does, between such calls.
+  // events with the sound paused and says true; the caller tells the scene and runs the frame
+  // (a track pauses itself). Never waits itself; rest() does, between such calls.
   bool waitForFocus(Runtime& rt, float fixedStep);
   void rest();
   // The step of the next frame: `fixedStep` when above 0 (screenshots and replays stay exact),

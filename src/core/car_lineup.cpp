@@ -15,7 +15,11 @@ std::int32_t CarLineup::count() const {
   return cars.empty() ? carCount : static_cast<std::int32_t>(cars.size());
 }
 
-void CarLineup::started() { showSelected(); }
+// Back from a run, the line-up opens at the car just driven.
+void CarLineup::started() {
+  if (chosenCarIndex >= 0 && chosenCarIndex < count()) selectedCarIndex = chosenCarIndex;
+  showSelected();
+}
 
 // A start value outside the line-up (from scene data) wraps to the nearer end, so after a move
 // the index always names a car.

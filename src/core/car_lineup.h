@@ -20,7 +20,8 @@ class CarLineup : public SceneScript {
   std::int32_t carCount = 20;     // used when `cars` is empty
   std::vector<SceneObject> cars;  // the line-up's car objects: only the selected one shows
 
-  // The car chosen to drive, carried into the track scene; -1 until one is chosen.
+  // The car chosen to drive, carried into the track scene (and the one the line-up opens at on
+  // the way back); -1 until one is chosen.
   static inline std::int32_t chosenCarIndex = -1;
 
   void started() override;

@@ -9,6 +9,11 @@ class FrameClock {
   double time() const { return time_; }
   long long frameCount() const { return frames_; }
 
+  // While paused, frames still run their input, render and end of frame (so a menu works), but
+  // game time stands still: no physics, no hooks, no delayed step wakes. A scene load resumes.
+  bool paused() const { return paused_; }
+  void setPaused(bool paused) { paused_ = paused; }
+
   void advance(float delta) {
     delta_ = delta;
     time_ += delta;
@@ -19,6 +24,7 @@ class FrameClock {
   float delta_ = 0;
   double time_ = 0;
   long long frames_ = 0;
+  bool paused_ = false;
 };
 
 }  // namespace drift

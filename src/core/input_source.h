@@ -36,6 +36,9 @@ struct DriveControls {
 class InputSource {
  public:
   DriveControls drive;
+  // False while the window lacks the focus (set by the platform at the input step), so a run
+  // can pause itself and show why.
+  bool windowFocused = true;
 
   static constexpr int kMaxTouches = 10;
   static constexpr int kMaxAxes = 16;

@@ -72,6 +72,7 @@ void Runtime::commitStaged(int buildIndex) {
   for (auto& s : scripts_) s->inScene_ = true;
   buildIndex_ = buildIndex;
   ++sceneSerial_;
+  clock_.setPaused(false);  // a pause belongs to the scene it was made in
 
   for (std::size_t i = 0, n = scripts_.size(); i < n; ++i) scripts_[i]->created();
   hooksOpen_ = true;
@@ -95,8 +96,20 @@ void Runtime::frame(float dt) {
   // 1. Input (platform services first, so their events land on the frame loop).
   if (serviceStage_) serviceStage_->run(*this);
   if (inputStage_) inputStage_->run(*this);
-  // 2. Clock.
-  clock_.advance(dt);
+  // 2. Clock. A paused frame takes no time and skips steps 3 to 7.
+  const bool paused = clock_.paused();
+  clock_.advance(paused ? 0.0f : dt);
+  if (!paused) runGameSteps();
+  // 8. Render and GUI.
+  if (renderStage_)
+    renderStage_->run(*this);
+  else
+    runGuiPass();
+  // 9. End of frame.
+  endOfFrame();
+}
+
+void Runtime::runGameSteps() {
   // 3. Physics.
   if (physicsStage_) physicsStage_->run(*this);
   // 4. Start.
@@ -119,13 +132,6 @@ void Runtime::frame(float dt) {
     SceneScript& s = *scripts_[i];
     if (receivesHooks(s)) s.lateTick();
   }
-  // 8. Render and GUI.
-  if (renderStage_)
-    renderStage_->run(*this);
-  else
-    runGuiPass();
-  // 9. End of frame.
-  endOfFrame();
 }
 
 bool Runtime::receivesHooks(const SceneScript& s) const {

@@ -4,6 +4,7 @@
 // One frame, in this order (Runtime::frame):
 //   1. Input      the input stage fills this frame's touches, axes and keys.
 //   2. Clock      the frame's step: real elapsed time (capped) in a window, --dt headless.
+//                 While the clock is paused the step is 0 and steps 3 to 7 are skipped.
 //   3. Physics    the physics stage: fixed steps; contacts reported after each step
 //                 (bodyEntered on both objects' scripts, playerCollision from vehicles).
 //   4. Start      every live script that has not started gets `started`.
@@ -118,6 +119,7 @@ class Runtime final : public SceneLoader, private SceneGraph::Observer {
   void activationChanged(std::uint32_t index) override;
   // Live, started and not on its way out: the script gets tick, lateTick and drawGui.
   bool receivesHooks(const SceneScript& s) const;
+  void runGameSteps();  // steps 3 to 7: physics, start, tick, delayed steps, lateTick
   void resume(SceneScript& owner, DelayedStep::Handle h);
   void resumeDueSteps();
   void forgetSteps(const SceneScript& owner);

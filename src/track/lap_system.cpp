@@ -9,8 +9,6 @@ namespace drift {
 
 namespace {
 
-constexpr int kFirstTrack = 3;
-constexpr int kLastTrack = 7;
 constexpr int kCheckpoints = 10;
 constexpr std::string_view kMarkerTag = "points";
 constexpr float kCountfixWait = 0.7f;
@@ -55,7 +53,7 @@ SceneObject& lapsystem::checkpoint(int k) {
 void lapsystem::started() {
   const SceneLoader* loader = services().loader;
   const int scene = loader ? loader->activeBuildIndex() : -1;
-  if (scene < kFirstTrack || scene > kLastTrack) return;
+  if (!SceneLoader::isTrack(scene)) return;
 
   Gameon = true;
   timertext = LabelRef(find("LapTime"));
