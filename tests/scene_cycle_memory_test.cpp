@@ -25,12 +25,12 @@ void garageToTrackAndBack(test::LoadedScene& scene) {
 TEST(SceneCycleMemoryTest, GarageTrackGarageVisitsLeaveTheHeapFlat) {
   LocalAdService ads;
   test::LoadedScene scene(kGarage);
-  // The garage asks for a banner and the track choice for an interstitial on every visit.
+  // The garage asks for a banner on every visit (interstitials come at the end of a run).
   scene.runtime.setAds(&ads);
   scene.runtime.setServiceStage(&ads);
   // The report keeps the records of the latest placements let go; past that many cycles,
   // nothing more may pile up.
-  constexpr int kCycles = static_cast<int>(LocalAdService::kLetGoRecords / 2) + 8;
+  constexpr int kCycles = static_cast<int>(LocalAdService::kLetGoRecords) + 8;
   for (int i = 0; i < kCycles; ++i) garageToTrackAndBack(scene);
   const long long afterN = test::liveHeapBytes();
   for (int i = 0; i < kCycles; ++i) garageToTrackAndBack(scene);
@@ -38,10 +38,9 @@ TEST(SceneCycleMemoryTest, GarageTrackGarageVisitsLeaveTheHeapFlat) {
   // What leaked was about 500 bytes a cycle.
   EXPECT_LT(after2N - afterN, 32 * kCycles) << afterN << " then " << after2N;
   EXPECT_EQ(scene.runtime.activeBuildIndex(), kGarage);
-  // What the player sees stays: the banner on top, the interstitial over it.
+  // What the player sees stays: the banner on top.
   EXPECT_TRUE(ads.bannerOnTop());
-  EXPECT_TRUE(ads.fullScreenOnTop());
-  // Held: the banner and the interstitial on top at the last change, and this garage's banner.
+  // Held: the placements on top at the last change, and this garage's banner.
   EXPECT_LE(ads.records().size(), LocalAdService::kLetGoRecords + 3);
 }
 
