@@ -31,6 +31,8 @@ TEST(SceneCycleMemoryTest, GarageTrackGarageVisitsLeaveTheHeapFlat) {
   // The report keeps the records of the latest placements let go; past that many cycles,
   // nothing more may pile up.
   constexpr int kCycles = static_cast<int>(LocalAdService::kLetGoRecords) + 8;
+  // A first round fills the kept records and lets every buffer reach its size.
+  for (int i = 0; i < kCycles; ++i) garageToTrackAndBack(scene);
   for (int i = 0; i < kCycles; ++i) garageToTrackAndBack(scene);
   const long long afterN = test::liveHeapBytes();
   for (int i = 0; i < kCycles; ++i) garageToTrackAndBack(scene);
