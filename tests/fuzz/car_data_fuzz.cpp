@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_file.h"
-#include "platform/scenefile/car_data.h"
+#include "platform/cardata/car_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   drift::CarParams params;
