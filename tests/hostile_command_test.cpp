@@ -92,6 +92,10 @@ TEST(HostileCommandTest, StorePathsThatAreNotStoreFilesExitTwoTouchingNothing) {
        [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
   };
   for (const Case& c : cases) {
+#ifdef __EMSCRIPTEN__
+    // node's file emulation shows pipes and devices as plain files; a browser has none.
+    if (c.name != "folder") continue;
+#endif
     SCOPED_TRACE(c.name);
     TempDir dir;
     const fs::path store = dir.file("store");

@@ -22,6 +22,9 @@ namespace drift::test {
 long long liveHeapBytes() {
 #ifdef DRIFT_ASAN
   return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#elif defined(__EMSCRIPTEN__)
+  // The web's C library has only the older call, whose int fields hold a wasm heap well enough.
+  return static_cast<long long>(mallinfo().uordblks);
 #else
   return static_cast<long long>(mallinfo2().uordblks);
 #endif
