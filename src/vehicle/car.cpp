@@ -57,7 +57,7 @@ void Car::created() {
 
 namespace drift {
 
-void Car::takeSnapshot() {
+void Car::takeSnapshot(const VehicleBody* body) {
   if (!controller_) return;
   const CarController& c = *controller_;
   CarSnapshot& s = snapshot_;
@@ -66,6 +66,9 @@ void Car::takeSnapshot() {
   s.player = isPlayer;
   s.position = o.position();
   s.rotation = o.rotation();
+  s.velocity = body ? body->linearVelocity() : Vec3{};
+  s.slipAngle = c.bodySlipAngle();
+  s.drifting = c.isDrifting();
   s.rpm = c.rpm();
   s.gear = c.gear();
   for (int i = 0; i < CarController::kWheels; ++i) {

@@ -39,8 +39,9 @@ class Car final : public SceneScript, public Vehicle {
 
   // What the renderer and the sound see of it, as of the last takeSnapshot().
   const CarSnapshot& snapshot() const { return snapshot_; }
-  // Copies the controller's state and the object's pose into the snapshot.
-  void takeSnapshot();
+  // Copies the controller's state and the object's pose into the snapshot, and the body's
+  // velocity when it has one in the world.
+  void takeSnapshot(const VehicleBody* body = nullptr);
 
  private:
   VehiclePackage* package_ = nullptr;
