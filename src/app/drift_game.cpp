@@ -246,7 +246,7 @@ bool Game::load() {
 }
 
 void Game::rest() {
-  if (window_) window_->rest(idle_ ? window_->untilDue(o_.dt) : 0.05f);
+  if (window_) window_->rest(idle_ ? window_->untilDue() : 0.05f);
 }
 
 bool Game::step() {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
+#include "app/frame_pacer.h"
 #include "app/game.h"
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
@@ -53,7 +55,8 @@ struct WindowSession::State final : FrameStage {
   LocalAdService* ads = nullptr;
   DrawGate gate;
   std::uint64_t lastFrame = 0;
-  double lag = 0;  // real seconds not yet run as game frames
+  std::optional<FramePacer> pacer;  // made with the first real-time frame's step
+  float pacerStep = 0;
   WindowSession::Timings timings;
   bool quit = false;
 
@@ -166,23 +169,15 @@ int WindowSession::dueFrames(float step, bool fixed) {
       static_cast<double>(now - s.lastFrame) / static_cast<double>(SDL_GetPerformanceFrequency());
   s.lastFrame = now;
   if (fixed) return 1;
-  s.lag += real;
-  const int most = std::max(1, static_cast<int>(kMaxLag / step));
-  int due = static_cast<int>(s.lag / step);
-  if (due > most) {
-    due = most;
-    s.lag = 0;  // a stall: the game slows down instead of spiralling
-  } else {
-    s.lag -= due * static_cast<double>(step);
-  }
-  return due;
+  if (!s.pacer || s.pacerStep != step) s.pacer.emplace(step, kMaxLag), s.pacerStep = step;
+  return s.pacer->due(real);
 }
 
-float WindowSession::untilDue(float step) const {
+float WindowSession::untilDue() const {
   const State& s = *s_;
   const double since = static_cast<double>(SDL_GetPerformanceCounter() - s.lastFrame) /
                        static_cast<double>(SDL_GetPerformanceFrequency());
-  return static_cast<float>(std::max(0.0, step - s.lag - since));
+  return s.pacer ? static_cast<float>(s.pacer->untilDue(since)) : 0.0f;
 }
 
 void WindowSession::drawFrame(bool draw) { s_->gate.draw = draw; }

@@ -44,7 +44,7 @@ class WindowSession {
   // than 0.1 s the game skips the rest rather than racing to catch up. 0 when none is due yet.
   int dueFrames(float step, bool fixed);
   // Seconds of real time until the next game frame is due.
-  float untilDue(float step) const;
+  float untilDue() const;
   // Whether the frame about to run is drawn: only the last of a displayed frame's game frames
   // is; the others run their GUI pass without drawing.
   void drawFrame(bool draw);
