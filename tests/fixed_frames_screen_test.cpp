@@ -2,19 +2,42 @@
 // a window what it reports headless, frames and seconds included.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "app/command_line.h"
+#include "app/game.h"
+#include "support/graphics_libraries.h"
 #include "support/run_drift.h"
+
+// For the sanitizer build: see support/graphics_libraries.h.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\n"
+         "leak:libgallium\n";
+}
 
 namespace drift {
 namespace {
 
 TEST(FixedFramesInAWindow, TheAutopilotsRunReportsAsHeadless) {
   test::TempDir dir;
-  const std::string run = "--scene 3 --autopilot --report json --size 320x180 --store ";
-  const test::RunResult window = test::runDrift(run + dir.file("window"));
-  ASSERT_EQ(window.status, 0) << window.err;
-  const test::RunResult headless = test::runDrift("--headless " + run + dir.file("headless"));
+  Options o;
+  o.scene = "3";
+  o.autopilot = true;
+  o.reportJson = true;
+  o.width = 320;
+  o.height = 180;
+  o.store = dir.file("window");
+  std::ostringstream window, err;
+  ASSERT_EQ(runDrift(o, window, err,
+                     [](long long f) {
+                       if (f == 1) test::keepGraphicsLoaded();
+                     }),
+            0)
+      << err.str();
+  const test::RunResult headless = test::runDrift(
+      "--headless --scene 3 --autopilot --report json --store " + dir.file("headless"));
   ASSERT_EQ(headless.status, 0) << headless.err;
-  EXPECT_EQ(window.out, headless.out);
+  EXPECT_EQ(window.str(), headless.out);
 }
 
 }  // namespace
