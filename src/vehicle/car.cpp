@@ -57,7 +57,7 @@ void Car::created() {
 
 namespace drift {
 
-void Car::takeSnapshot(const VehicleBody* body) {
+void Car::takeSnapshot() {
   if (!controller_) return;
   const CarController& c = *controller_;
   CarSnapshot& s = snapshot_;
@@ -66,7 +66,7 @@ void Car::takeSnapshot(const VehicleBody* body) {
   s.player = isPlayer;
   s.position = o.position();
   s.rotation = o.rotation();
-  s.velocity = body ? body->linearVelocity() : Vec3{};
+  s.velocity = velocity_;
   s.slipAngle = c.bodySlipAngle();
   s.drifting = c.isDrifting();
   s.rpm = c.rpm();

@@ -175,14 +175,15 @@ void VehiclePackage::postStep() {
     Car& car = *cars_[i];
     CarController* controller = car.controller();
     if (!controller || !car.object().activeInHierarchy()) continue;
-    if (const VehicleBody* chassis = world_->chassis(car.object())) controller->postStep(*chassis);
+    if (const VehicleBody* chassis = world_->chassis(car.object())) {
+      controller->postStep(*chassis);
+      car.setVelocity(chassis->linearVelocity());
+    }
   }
 }
 
 void VehiclePackage::stepEnded() {
-  for (Car* car : cars_)
-    car->takeSnapshot(world_ && car->object().activeInHierarchy() ? world_->chassis(car->object())
-                                                                  : nullptr);
+  for (Car* car : cars_) car->takeSnapshot();
 }
 
 void VehiclePackage::collisionBegan(const ContactBegin& c) {
