@@ -53,7 +53,9 @@ class UiInputTest : public ::testing::Test {
     r.offset = {x, 0};
     r.size = {width, 100};
   }
-  std::string buttonName(Vec2 p) { return std::string(buttonAt(rt.graph(), kW, kH, p).name()); }
+  std::string buttonName(Vec2 p) {
+    return std::string(buttonAt(rt.graph(), kW, kH, p).name());
+  }
 
   ScriptRegistry registry;
   PersistentStore store;
