@@ -105,17 +105,30 @@ TEST(GameStepTest, ARunThatCannotStartHasNothingToStep) {
 }
 
 TEST(GameStepTest, StepsOfARunningSceneAllocateNothing) {
-  test::TempDir dir;
-  Options o = headless("3", dir.file("store"));
-  o.autopilot = true;
-  std::ostringstream out, err;
-  Game game(o, out, err);
-  ASSERT_TRUE(game.start()) << err.str();
-  for (int f = 0; f < 60; ++f) ASSERT_TRUE(game.step());
-  const long long before = test::allocationCount();
-  for (int f = 60; f < 600; ++f) ASSERT_TRUE(game.step());
-  EXPECT_EQ(test::allocationCount() - before, 0);
-  EXPECT_EQ(game.framesRun(), 600);
+  const struct {
+    const char* name;
+    bool autopilot, telemetry;
+  } cases[] = {
+      {"the autopilot", true, false},
+      {"the autopilot with telemetry", true, true},
+      {"the player's car with its reset watching", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    Options o = headless("3", dir.file("store"));
+    o.autopilot = c.autopilot;
+    if (!c.autopilot) o.frames = 1000;
+    if (c.telemetry) o.telemetry = dir.file("telemetry");
+    std::ostringstream out, err;
+    Game game(o, out, err);
+    ASSERT_TRUE(game.start()) << err.str();
+    for (int f = 0; f < 60; ++f) ASSERT_TRUE(game.step());
+    const long long before = test::allocationCount();
+    for (int f = 60; f < 600; ++f) ASSERT_TRUE(game.step());
+    EXPECT_EQ(test::allocationCount() - before, 0);
+    EXPECT_EQ(game.framesRun(), 600);
+  }
 }
 
 }  // namespace

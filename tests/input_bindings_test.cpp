@@ -46,11 +46,12 @@ TEST(InputBindingsTest, HeldControlsMixIntoAxesAndDriving) {
     for (C c : cs) in.touch[static_cast<int>(c)] = 1;
     return in;
   };
-  auto mixed = [](float h, float v, float throttle, float brake, float steer, float hand) {
+  auto mixed = [](float h, float v, float throttle, float brake, float steer, float hand,
+                  float reset = 0) {
     MixedDrive m;
     m.horizontal = h;
     m.vertical = v;
-    m.drive = {throttle, brake, steer, hand};
+    m.drive = {throttle, brake, steer, hand, reset};
     return m;
   };
   const Case cases[] = {
@@ -67,6 +68,8 @@ TEST(InputBindingsTest, HeldControlsMixIntoAxesAndDriving) {
        mixed(0, 0, 0, 1, -1, 1)},
       {"a key and the same on-screen control hold once", held({H::Handbrake}, {}, {C::Handbrake}),
        mixed(0, 0, 0, 0, 0, 1)},
+      {"RESET by key or pad", held({H::Reset, H::Up}), mixed(0, 1, 1, 0, 0, 0, 1)},
+      {"RESET on screen", held({}, {}, {C::Reset}), mixed(0, 0, 0, 0, 0, 0, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,6 +80,7 @@ TEST(InputBindingsTest, HeldControlsMixIntoAxesAndDriving) {
     EXPECT_FLOAT_EQ(m.drive.brake, c.want.drive.brake);
     EXPECT_FLOAT_EQ(m.drive.steer, c.want.drive.steer);
     EXPECT_FLOAT_EQ(m.drive.handbrake, c.want.drive.handbrake);
+    EXPECT_FLOAT_EQ(m.drive.reset, c.want.drive.reset);
   }
 }
 

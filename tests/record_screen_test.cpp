@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstring>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include "app/drift_game.h"
 #include "app/game.h"
 #include "core/runtime.h"
+#include "support/graphics_libraries.h"
 #include "support/run_drift.h"
 #include "support/sdl_events.h"
 
@@ -32,18 +31,6 @@ namespace drift {
 namespace {
 
 void push(SDL_Event e) { SDL_PushEvent(&e); }
-
-// Pins the graphics libraries the window loaded, so that closing the window does not unload them.
-void keepGraphicsLoaded() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
-        for (const char* lib : {"swrast_dri", "libGLX_mesa", "libLLVM", "libgallium"})
-          if (info->dlpi_name && std::strstr(info->dlpi_name, lib))
-            dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
 
 void key(bool down, SDL_Scancode sc) { test::pushKey(down, sc); }
 
@@ -71,7 +58,7 @@ void mouse(Uint32 type, int x, int y, int dx = 0) {
 // What the player does, frame by frame: drive with the keys, turn the camera with the mouse,
 // leave for the garage with Escape, and press a button there with Tab and Enter.
 void play(long long f) {
-  if (f == 1) keepGraphicsLoaded();
+  if (f == 1) test::keepGraphicsLoaded();
   if (f == 5) key(true, SDL_SCANCODE_UP);
   if (f == 60) key(true, SDL_SCANCODE_LEFT);
   if (f == 90) key(false, SDL_SCANCODE_LEFT);
@@ -134,7 +121,7 @@ TEST(WindowRun, LosingTheFocusPausesTheRunAndShowsTheMenu) {
   Game game(o, out, err);
   ASSERT_TRUE(game.start()) << err.str();
   game.setBeforeFrame([](long long f) {
-    if (f == 1) keepGraphicsLoaded();
+    if (f == 1) test::keepGraphicsLoaded();
     if (f != 10) return;
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;

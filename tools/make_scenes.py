@@ -312,6 +312,8 @@ def track(title, points):
            text="BRAKE", font=24, drive="brake"),
         ui("Handbrake", [1, 1], [1, 1], [-300, -60], [120, 100], parent="DriveControls", panel=[0, 0, 0, 0.35],
            text="HAND", font=24, drive="handbrake"),
+        ui("Reset", [1, 1], [1, 1], [-300, -180], [120, 60], parent="DriveControls", panel=[0.4, 0.3, 0, 0.45],
+           text="RESET", font=22, drive="reset"),
         obj("DriftManager", scripts=[script(
             "driftManager",
             driftScore=ref("DriftScore", "TextLabel"),

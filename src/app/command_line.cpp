@@ -17,6 +17,7 @@ const char* usageText() {
          "             [--input FILE] [--record FILE] [--replay FILE] [--store FILE] [--report "
          "json]\n"
          "             [--screenshot PNG] [--size WxH] [--check] [--help] [--version]\n"
+         "             [--driver stdio] [--telemetry FILE]\n"
          "\n"
          "  --scene N|FILE   scene to start in, by build index or file (default 0)\n"
          "  --headless       no window; every frame advances by --dt\n"
@@ -31,6 +32,9 @@ const char* usageText() {
          "  --report json    print a JSON report at exit\n"
          "  --screenshot PNG save the last frame as PNG and exit\n"
          "  --size WxH       window size in pixels (default 1280x720)\n"
+         "  --driver stdio   a program drives: the car's state out, a line of controls in, "
+         "each frame\n"
+         "  --telemetry FILE write the car's state for every frame\n"
          "  --check          load every scene of the build list and report every error\n"
          "  --help           this text\n"
          "  --version        the version\n";
@@ -126,6 +130,15 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
                          : a == "--store"  ? o.store
                                            : o.screenshot;
       dst = v;
+    } else if (a == "--driver") {
+      if (!value(v)) return false;
+      if (v != "stdio")
+        return error = "--driver: the only driver is stdio, got \"" + std::string(v) + "\"", false;
+      o.driver = v;
+    } else if (a == "--telemetry") {
+      if (!value(v)) return false;
+      if (v.empty()) return error = "--telemetry needs a file", false;
+      o.telemetry = v;
     } else if (a == "--report") {
       if (!value(v)) return false;
       if (v != "json")
@@ -152,6 +165,9 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
            false;
   if (!o.input.empty() && !o.replay.empty())
     return error = "--input and --replay exclude each other", false;
+  if (!o.driver.empty() && (o.autopilot || !o.replay.empty()))
+    return error = "--driver excludes --autopilot and --replay", false;
+  if (!o.driver.empty() && !o.headless) return error = "--driver needs --headless", false;
   return true;
 }
 

@@ -13,6 +13,8 @@ struct Options {
   std::optional<double> seconds;
   bool autopilot = false;
   std::string input, record, replay, store;
+  std::string driver;     // "stdio": a program drives the player's car through stdin and stdout
+  std::string telemetry;  // a file for the player car's state at every frame
   bool reportJson = false;
   std::string screenshot;
   int width = 1280, height = 720;

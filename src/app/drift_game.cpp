@@ -4,9 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <ostream>
+#include <iostream>
 
 #include "app/back_key.h"
+#include "app/driver_controls.h"
 #include "app/game.h"
 #include "app/report.h"
 #include "app/script_catalog.h"
@@ -73,10 +74,16 @@ struct Game::World {
 };
 
 Game::Game(const Options& options, std::ostream& out, std::ostream& err)
-    : o_(options), out_(out), err_(err) {}
+    : o_(options), out_(out), err_(err), in_(&std::cin) {}
 
 Game::~Game() {
   if (record_) std::fclose(record_);
+  if (telemetryFile_) std::fclose(telemetryFile_);
+}
+
+void Game::DriverStage::run(Runtime& rt) {
+  if (inner) inner->run(rt);
+  rt.input().drive = controls;
 }
 
 Runtime* Game::runtime() { return world_ ? &world_->rt : nullptr; }
@@ -142,8 +149,9 @@ bool Game::load() {
     autopilot_ = start->autopilot;
   }
 
-  if (o.headless && !o.frames && !o.seconds && !autopilot_ && inputFile_.empty()) {
-    err_ << "drift: --headless needs --frames, --seconds, --autopilot or a timeline\n";
+  driving_ = !o.driver.empty();
+  if (o.headless && !o.frames && !o.seconds && !autopilot_ && inputFile_.empty() && !driving_) {
+    err_ << "drift: --headless needs --frames, --seconds, --autopilot, a timeline or a driver\n";
     return fail(kExitBadCommandLine);
   }
   int sceneIndex = -1;
@@ -183,6 +191,11 @@ bool Game::load() {
   rt.setSceneSource(source_.get());
   timeline_.setBackKey(pressBack);
   if (!inputFile_.empty()) rt.setInputStage(&timeline_);
+  if (driving_) {
+    // The driver's controls come after the timeline's, which may still press buttons.
+    driverStage_.inner = inputFile_.empty() ? nullptr : &timeline_;
+    rt.setInputStage(&driverStage_);
+  }
   if (!o.headless) {
     window_ = std::make_unique<WindowSession>();
     bool noDisplay = false;
@@ -221,6 +234,14 @@ bool Game::load() {
     std::fprintf(record_, "%s\n", timelineLine(start).c_str());
   }
 
+  if (!o.telemetry.empty()) {
+    telemetryFile_ = std::fopen(o.telemetry.c_str(), "w");
+    if (!telemetryFile_) {
+      err_ << "drift: --telemetry " << o.telemetry << ": cannot be written\n";
+      return fail(kExitBadCommandLine);
+    }
+  }
+
   // How long to run: the frames or seconds asked for; a replay's recorded frames; headless, a
   // timeline's last frame; with the autopilot, until two seconds after the run ends, or 200
   // seconds.
@@ -230,7 +251,7 @@ bool Game::load() {
     frames_ = static_cast<long long>(std::ceil(*o.seconds / o.dt - 1e-9));
   else if (!o.replay.empty())
     frames_ = timeline_.recordedFrames();
-  else if (o.headless && !o.input.empty() && !autopilot_)
+  else if (o.headless && !o.input.empty() && !autopilot_ && !driving_)
     frames_ = std::max(timeline_.recordedFrames(),
                        timeline_.events().empty() ? 0 : timeline_.events().back().frame + 1);
   else if (!o.screenshot.empty())
@@ -244,32 +265,33 @@ bool Game::load() {
 }
 
 void Game::rest() {
-  if (window_) window_->rest();
+  if (window_) window_->rest(idle_ ? window_->untilDue() : 0.05f);
 }
 
 bool Game::step() {
-  waiting_ = false;
+  waiting_ = idle_ = false;
   if (!started_ || over_) return false;
   if (frames_ >= 0 && frame_ >= frames_) {
     over_ = true;
     return false;
   }
   Runtime& rt = world_->rt;
-  const long long f = frame_;
-  const float recorded = o_.replay.empty() ? 0.0f : timeline_.stepOf(f);
-  float dt = recorded > 0 ? recorded : o_.dt;
-  if (beforeFrame_ && prepared_ != f) beforeFrame_(f);
-  prepared_ = f;
+  int due = 1;
   if (window_) {
-    const float fixed = recorded > 0 || fixedSteps_ ? dt : 0.0f;
+    // Screenshots and replays show a frame a display, so that what they show is repeatable;
+    // otherwise game frames follow the clock.
+    const bool fixed = fixedSteps_ || !o_.replay.empty();
     // Without focus the frames go on at a resting pace and the scene hears of it: a track
     // pauses itself there (game time stands still) and shows its pause menu.
     waiting_ = window_->waitForFocus(rt, fixed);
     rt.input().windowFocused = !waiting_;
-    dt = window_->nextStep(rt, fixed);
+    due = waiting_ ? 1 : window_->dueFrames(o_.dt, fixed);
+    if (due == 0) return waiting_ = idle_ = true;
   }
-  rt.frame(dt);
-  ++frame_;
+  for (int i = 0; i < due; ++i) {
+    if (window_) window_->drawFrame(i == due - 1);
+    if (!runFrame()) return false;
+  }
   if (window_) {
     window_->finishFrame(rt);
     if (window_->quitRequested()) {
@@ -277,6 +299,26 @@ bool Game::step() {
       return false;
     }
   }
+  return true;
+}
+
+bool Game::runFrame() {
+  Runtime& rt = world_->rt;
+  const long long f = frame_;
+  const float recorded = o_.replay.empty() ? 0.0f : timeline_.stepOf(f);
+  const float dt = recorded > 0 ? recorded : o_.dt;
+  if (beforeFrame_ && prepared_ != f) beforeFrame_(f);
+  prepared_ = f;
+  if (telemetryFile_ || driving_) {
+    const std::string& state = telemetry_.line(rt, f, runEnd_->ended());
+    if (telemetryFile_) {
+      std::fwrite(state.data(), 1, state.size(), telemetryFile_);
+      std::fputc('\n', telemetryFile_);
+    }
+    if (driving_ && !exchange(state)) return false;
+  }
+  rt.frame(dt);
+  ++frame_;
   if (!timeline_.error().empty()) {
     err_ << "drift: " << timeline_.error() << "\n";
     if (record_) std::fclose(record_);
@@ -308,6 +350,22 @@ bool Game::step() {
   return true;
 }
 
+bool Game::exchange(const std::string& state) {
+  out_ << state << "\n";
+  out_.flush();
+  if (!std::getline(*in_, controlsLine_)) {
+    over_ = true;  // the driver is done
+    return false;
+  }
+  ++controlsLineNo_;
+  std::string error;
+  if (!parseDriverControls(controlsLine_, driverStage_.controls, error)) {
+    err_ << "drift: --driver stdio: line " << controlsLineNo_ << ": " << error << "\n";
+    return fail(kExitBadData);
+  }
+  return true;
+}
+
 void Game::writeRecordedFrame(long long f, float dt) {
   // The player's actions came before the timeline's in the input step.
   actions_.clear();
@@ -328,6 +386,9 @@ int Game::finish() {
   if (record_ && std::fclose(record_) != 0)
     err_ << "drift: --record " << o_.record << ": write failed\n";
   record_ = nullptr;
+  if (telemetryFile_ && std::fclose(telemetryFile_) != 0)
+    err_ << "drift: --telemetry " << o_.telemetry << ": write failed\n";
+  telemetryFile_ = nullptr;
   std::string error;
   if (window_ && !o_.screenshot.empty() && !window_->screenshot(o_.screenshot, error)) {
     err_ << "drift: --screenshot " << o_.screenshot << ": " << error << "\n";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/car_telemetry.h"
 #include "app/command_line.h"
 #include "app/input_recorder.h"
 #include "app/run_end.h"
@@ -38,10 +39,11 @@ class Game {
   // or the command line was bad. finish() then gives the exit status.
   bool start();
   // One displayed frame; false once the run is over (its length reached, the autopilot's run
-  // ended, the window closed, or bad timeline data). While the window lacks focus the frame
-  // hears of it (InputSource::windowFocused), so a track pauses and shows its menu.
+  // ended, the window closed, or bad timeline data). While the window lacks focus a step runs
+  // no frame and only follows the window.
   bool step();
-  // The last step ran without the window's focus. The caller may rest() before the next step.
+  // The last step ran no frame: the window has lost focus, or its next game frame is not due
+  // yet. The caller may rest() before the next step.
   bool paused() const { return waiting_; }
   // Closes the recording, takes the screenshot and prints the report; the exit status.
   int finish();
@@ -51,9 +53,11 @@ class Game {
   void setBeforeFrame(std::function<void(long long frame)> beforeFrame) {
     beforeFrame_ = std::move(beforeFrame);
   }
-  // Sleeps a little between the steps of a paused window (never in a browser, whose frame
-  // callback does the waiting).
+  // Sleeps a little between the steps of a paused window, or until its next game frame is due
+  // (never in a browser, whose frame callback does the waiting).
   void rest();
+  // Where --driver stdio reads its controls (standard input until set); it must outlive the game.
+  void setDriverInput(std::istream& in) { in_ = &in; }
 
   // The runtime once started (tests read the scene through it).
   Runtime* runtime();
@@ -66,6 +70,11 @@ class Game {
   struct World;
   bool fail(int status);
   bool load();
+  // One game frame; false once the run is over.
+  bool runFrame();
+  // --driver stdio: the state out, the frame's controls in; false at the end of the input or on
+  // a bad line.
+  bool exchange(const std::string& state);
   void writeRecordedFrame(long long frame, float dt);
 
   Options o_;
@@ -73,7 +82,7 @@ class Game {
   std::ostream& err_;
   std::function<void(long long)> beforeFrame_;
   int status_ = 0;
-  bool started_ = false, over_ = false, finished_ = false, waiting_ = false;
+  bool started_ = false, over_ = false, finished_ = false, waiting_ = false, idle_ = false;
 
   ScriptRegistry registry_;
   std::unique_ptr<SceneFileSource> source_;
@@ -93,6 +102,20 @@ class Game {
   InputRecorder recorder_;
   std::vector<const TimelineEvent*> actions_;
   std::vector<TimelineEvent> frameEvents_;
+
+  // The driver interface: its controls applied after the input stage, and its input stream.
+  struct DriverStage final : FrameStage {
+    FrameStage* inner = nullptr;
+    DriveControls controls;
+    void run(Runtime& rt) override;
+  };
+  DriverStage driverStage_;
+  bool driving_ = false;
+  std::istream* in_;
+  std::string controlsLine_;
+  long long controlsLineNo_ = 0;
+  CarTelemetry telemetry_;
+  std::FILE* telemetryFile_ = nullptr;
 
   long long frames_ = -1;  // -1: until the run ends or the window closes
   long long frame_ = 0;

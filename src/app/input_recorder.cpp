@@ -8,7 +8,7 @@ namespace {
 
 bool sameDrive(const DriveControls& a, const DriveControls& b) {
   return a.throttle == b.throttle && a.brake == b.brake && a.steer == b.steer &&
-         a.handbrake == b.handbrake;
+         a.handbrake == b.handbrake && a.reset == b.reset;
 }
 
 TimelineEvent event(TimelineEvent::Kind kind, long long frame) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "app/back_key.h"
+#include "app/frame_pacer.h"
 #include "app/game.h"
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
@@ -21,11 +23,24 @@ namespace drift {
 
 namespace {
 
-constexpr float kMaxStep = 0.1f;
+constexpr double kMaxLag = 0.1;  // seconds of game time a displayed frame may catch up on
 
 const auto gProcessStart = std::chrono::steady_clock::now();  // as the program's statics start
 
 }  // namespace
+
+// Lets the render stage run on the frames that are shown; the others run only their GUI pass,
+// as a headless frame does.
+struct DrawGate final : FrameStage {
+  FrameStage* inner = nullptr;
+  bool draw = true;
+  void run(Runtime& rt) override {
+    if (draw && inner)
+      inner->run(rt);
+    else
+      rt.runGuiPass();
+  }
+};
 
 // The input step: the window's input first, then the timeline, whose values hold until the
 // player moves.
@@ -39,7 +54,10 @@ struct WindowSession::State final : FrameStage {
   PlatformAudio audio;
   std::unique_ptr<SoundAfterRender> sound;  // sounds of the frame, before its objects leave
   LocalAdService* ads = nullptr;
+  DrawGate gate;
   std::uint64_t lastFrame = 0;
+  std::optional<FramePacer> pacer;  // made with the first real-time frame's step
+  float pacerStep = 0;
   WindowSession::Timings timings;
   bool quit = false;
 
@@ -121,16 +139,17 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   s.recording = !o.record.empty();
   rt.setInputStage(&s);
   s.sound = std::make_unique<SoundAfterRender>(s.audio, s.renderer.get(), &vehicles);
-  rt.setRenderStage(s.sound.get());
+  s.gate.inner = s.sound.get();
+  rt.setRenderStage(&s.gate);
   rt.gui().setScreenSize(s.window.drawableWidth(), s.window.drawableHeight());
   s.ads = &ads;
   s.lastFrame = SDL_GetPerformanceCounter();
   return true;
 }
 
-bool WindowSession::waitForFocus(Runtime& rt, float fixedStep) {
+bool WindowSession::waitForFocus(Runtime& rt, bool fixed) {
   State& s = *s_;
-  auto waiting = [&] { return s.input->paused() && !s.input->quitRequested() && fixedStep <= 0; };
+  auto waiting = [&] { return s.input->paused() && !s.input->quitRequested() && !fixed; };
   if (!waiting()) return false;
   s.audio.setPaused(true);
   s.input->run(rt);
@@ -138,19 +157,31 @@ bool WindowSession::waitForFocus(Runtime& rt, float fixedStep) {
   return waiting();
 }
 
-void WindowSession::rest() { SDL_Delay(50); }
+void WindowSession::rest(float seconds) {
+  SDL_Delay(static_cast<Uint32>(std::clamp(seconds * 1000.0f, 1.0f, 50.0f)));
+}
 
-float WindowSession::nextStep(Runtime& /*rt*/, float fixedStep) {
+int WindowSession::dueFrames(float step, bool fixed) {
   State& s = *s_;
-  // The frames of a window without focus go on, silent.
-  s.audio.setPaused(s.input->paused() && fixedStep <= 0);
+  s.audio.setPaused(false);
   s.renderer->setViewport(s.window.drawableWidth(), s.window.drawableHeight());
   const std::uint64_t now = SDL_GetPerformanceCounter();
-  const float real = static_cast<float>(static_cast<double>(now - s.lastFrame) /
-                                        static_cast<double>(SDL_GetPerformanceFrequency()));
+  const double real =
+      static_cast<double>(now - s.lastFrame) / static_cast<double>(SDL_GetPerformanceFrequency());
   s.lastFrame = now;
-  return fixedStep > 0 ? fixedStep : std::min(real, kMaxStep);
+  if (fixed) return 1;
+  if (!s.pacer || s.pacerStep != step) s.pacer.emplace(step, kMaxLag), s.pacerStep = step;
+  return s.pacer->due(real);
 }
+
+float WindowSession::untilDue() const {
+  const State& s = *s_;
+  const double since = static_cast<double>(SDL_GetPerformanceCounter() - s.lastFrame) /
+                       static_cast<double>(SDL_GetPerformanceFrequency());
+  return s.pacer ? static_cast<float>(s.pacer->untilDue(since)) : 0.0f;
+}
+
+void WindowSession::drawFrame(bool draw) { s_->gate.draw = draw; }
 
 void WindowSession::finishFrame(Runtime& /*rt*/) {
   State& s = *s_;

@@ -32,14 +32,22 @@ class WindowSession {
   bool open(const Options& options, Runtime& rt, LocalAdService& ads, VehiclePackage& vehicles,
             InputTimeline* timeline, std::string& error, bool& noDisplay);
 
-  // While the window lacks focus (and the run takes real-time steps): follows the window's
-  // events with the sound paused and says true; the caller tells the scene and runs the frame
-  // (a track pauses itself). Never waits itself; rest() does, between such calls.
-  bool waitForFocus(Runtime& rt, float fixedStep);
-  void rest();
-  // The step of the next frame: `fixedStep` when above 0 (screenshots and replays stay exact),
-  // otherwise the real time since the last frame, capped at 0.1 s.
-  float nextStep(Runtime& rt, float fixedStep);
+  // While the window lacks focus (and the run follows real time): follows the window's events
+  // with the sound paused and says true, and the caller runs no frame, so the game clock does
+  // not move. Never waits itself; rest() does, between such calls.
+  bool waitForFocus(Runtime& rt, bool fixed);
+  // Sleeps for `seconds` (a little, while unfocused).
+  void rest(float seconds);
+  // How many game frames of `step` seconds this displayed frame runs: one with `fixed` (a
+  // screenshot or a replay: a frame a display), otherwise as many as the real time since the
+  // last displayed frame asks, with what is left over kept for the next; after a stall of more
+  // than 0.1 s the game skips the rest rather than racing to catch up. 0 when none is due yet.
+  int dueFrames(float step, bool fixed);
+  // Seconds of real time until the next game frame is due.
+  float untilDue() const;
+  // Whether the frame about to run is drawn: only the last of a displayed frame's game frames
+  // is; the others run their GUI pass without drawing.
+  void drawFrame(bool draw);
   // After the frame: show it and follow the window keys.
   void finishFrame(Runtime& rt);
   bool quitRequested() const;

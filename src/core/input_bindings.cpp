@@ -12,11 +12,11 @@ using H = HeldControl;
 using A = AnalogControl;
 using U = UiAction;
 
-// Arrows and WASD steer and work the pedals, Space is the handbrake.
+// Arrows and WASD steer and work the pedals, Space is the handbrake, R puts the car back.
 constexpr KeyBinding kKeys[] = {
-    {"Left", H::Left}, {"A", H::Left}, {"Right", H::Right},
-    {"D", H::Right},   {"Up", H::Up},  {"W", H::Up},
-    {"Down", H::Down}, {"S", H::Down}, {"Space", H::Handbrake},
+    {"Left", H::Left},       {"A", H::Left},  {"Right", H::Right}, {"D", H::Right},
+    {"Up", H::Up},           {"W", H::Up},    {"Down", H::Down},   {"S", H::Down},
+    {"Space", H::Handbrake}, {"R", H::Reset},
 };
 
 constexpr KeyAction kKeyActions[] = {
@@ -29,8 +29,8 @@ constexpr KeyAction kKeyActions[] = {
     {"Keypad Enter", U::Press, U::Press},
 };
 
-// A is the handbrake, and presses a button only when one is focused.
-constexpr PadButtonBinding kPadButtons[] = {{"a", H::Handbrake}};
+// A is the handbrake, and presses a button only when one is focused; Y puts the car back.
+constexpr PadButtonBinding kPadButtons[] = {{"a", H::Handbrake}, {"y", H::Reset}};
 
 constexpr PadButtonAction kPadActions[] = {
     {"b", U::Back},
@@ -93,6 +93,7 @@ MixedDrive mixDrive(const HeldInputs& in) {
   m.drive.steer =
       clamp(right - left + stickX + touch(in, C::Right) - touch(in, C::Left), -1.0f, 1.0f);
   m.drive.handbrake = std::fmax(held(in, H::Handbrake), touch(in, C::Handbrake));
+  m.drive.reset = std::fmax(held(in, H::Reset), touch(in, C::Reset));
   return m;
 }
 

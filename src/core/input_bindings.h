@@ -14,8 +14,8 @@
 namespace drift {
 
 // Held while the key or button is down; several bindings of one control act as one.
-enum class HeldControl { Left, Right, Up, Down, Handbrake };
-constexpr int kHeldControls = static_cast<int>(HeldControl::Handbrake) + 1;
+enum class HeldControl { Left, Right, Up, Down, Handbrake, Reset };
+constexpr int kHeldControls = static_cast<int>(HeldControl::Reset) + 1;
 
 // Pad axes: the stick with a dead zone (summed over pads), the triggers as pedals (the
 // strongest pad wins).

@@ -31,6 +31,7 @@ struct DriveControls {
   float brake = 0;      // 0 to 1
   float steer = 0;      // -1 (left) to 1 (right)
   float handbrake = 0;  // 0 to 1
+  float reset = 0;      // 1 while RESET is held: its press puts the car back on the road
 };
 
 class InputSource {

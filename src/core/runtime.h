@@ -3,8 +3,9 @@
 //
 // One frame, in this order (Runtime::frame):
 //   1. Input      the input stage fills this frame's touches, axes and keys.
-//   2. Clock      the frame's step: real elapsed time (capped) in a window, --dt headless.
-//                 While the clock is paused the step is 0 and steps 3 to 7 are skipped.
+//   2. Clock      the frame's step, --dt (1/60 s): a window runs as many frames as real time
+//                 asks (app/frame_pacer.h), headless each frame is one step. While the clock
+//                 is paused the step is 0 and steps 3 to 7 are skipped.
 //   3. Physics    the physics stage: fixed steps; contacts reported after each step
 //                 (bodyEntered on both objects' scripts, playerCollision from vehicles).
 //   4. Start      every live script that has not started gets `started`.

@@ -12,6 +12,7 @@
 namespace drift {
 
 class Runtime;
+struct RingState;
 
 class SceneScript {
  public:
@@ -31,6 +32,8 @@ class SceneScript {
   // True while this script's end-of-run panel shows (results, final panel): a run on the
   // autopilot ends a little after.
   virtual bool runEndShown() const { return false; }
+  // The lap's ring of checkpoints, once a lap has begun (core/ring_state.h); false otherwise.
+  virtual bool ringState(RingState& /*out*/) const { return false; }
 
   SceneObject object() const { return object_; }
   bool isEnabled() const { return enabled_; }

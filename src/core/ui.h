@@ -80,9 +80,9 @@ class UIDriveControl final : public Component {
   static constexpr const char* kKind = "DriveControl";
   const char* kind() const override { return kKind; }
 
-  enum class Control { Throttle, Brake, Left, Right, Handbrake };
+  enum class Control { Throttle, Brake, Left, Right, Handbrake, Reset };
   Control control = Control::Throttle;
 };
-constexpr int kUiDriveControls = static_cast<int>(UIDriveControl::Control::Handbrake) + 1;
+constexpr int kUiDriveControls = static_cast<int>(UIDriveControl::Control::Reset) + 1;
 
 }  // namespace drift

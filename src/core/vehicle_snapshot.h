@@ -34,6 +34,9 @@ struct CarSnapshot {
   // Pose of the chassis at the end of the step (its object's transform).
   Vec3 position;
   Quat rotation;
+  Vec3 velocity;        // m/s of the centre of mass
+  float slipAngle = 0;  // rad of the velocity from the heading, + to the right; 0 at walking pace
+  bool drifting = false;
   float rpm = 0;
   int gear = 1;  // 1 to 5, or -1 for reverse
   std::array<WheelSnapshot, kWheels> wheels{};

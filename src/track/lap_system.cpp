@@ -1,6 +1,7 @@
 #include "track/lap_system.h"
 
 #include "core/frame_clock.h"
+#include "core/ring_state.h"
 #include "core/scene_loader.h"
 #include "core/text_label.h"
 #include "track/seconds_text.h"
@@ -12,6 +13,10 @@ namespace {
 constexpr int kCheckpoints = 10;
 constexpr std::string_view kMarkerTag = "points";
 constexpr float kCountfixWait = 0.7f;
+constexpr SceneObject lapsystem::*kPoints[kCheckpoints] = {
+    &lapsystem::chpoint1, &lapsystem::chpoint2, &lapsystem::chpoint3, &lapsystem::chpoint4,
+    &lapsystem::chpoint5, &lapsystem::chpoint6, &lapsystem::chpoint7, &lapsystem::chpoint8,
+    &lapsystem::chpoint9, &lapsystem::chpoint10};
 
 }  // namespace
 
@@ -42,13 +47,7 @@ void lapsystem::describe(TypeBuilder<lapsystem>& t) {
       .op<&lapsystem::startCountfix>("countfix");
 }
 
-SceneObject& lapsystem::checkpoint(int k) {
-  static constexpr SceneObject lapsystem::*kPoints[kCheckpoints] = {
-      &lapsystem::chpoint1, &lapsystem::chpoint2, &lapsystem::chpoint3, &lapsystem::chpoint4,
-      &lapsystem::chpoint5, &lapsystem::chpoint6, &lapsystem::chpoint7, &lapsystem::chpoint8,
-      &lapsystem::chpoint9, &lapsystem::chpoint10};
-  return this->*kPoints[k - 1];
-}
+SceneObject& lapsystem::checkpoint(int k) { return this->*kPoints[k - 1]; }
 
 void lapsystem::started() {
   const SceneLoader* loader = services().loader;
@@ -117,6 +116,16 @@ void lapsystem::bodyEntered(Collider other) {
       break;
     }
   }
+}
+
+bool lapsystem::ringState(RingState& out) const {
+  if (!Gameon && lap == 0) return false;
+  out.running = Gameon;
+  out.lap = lap;
+  out.lastPassed = count > 0 ? countobjfix : SceneObject{};
+  // After the ninth entry Point10 and the start both show; the start closes the lap.
+  out.next = count < kCheckpoints ? this->*kPoints[count] : startpoint;
+  return true;
 }
 
 void lapsystem::finished() { setTotalTimeLabel(); }

@@ -26,6 +26,7 @@ class lapsystem final : public SceneScript {
   void tick() override;
   void bodyEntered(Collider other) override;
   bool runEndShown() const override { return FinishObj.activeSelf(); }
+  bool ringState(RingState& out) const override;
 
   // Writes the total-time label, as the finish does, and nothing else.
   void finished();

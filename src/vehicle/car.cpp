@@ -66,6 +66,9 @@ void Car::takeSnapshot() {
   s.player = isPlayer;
   s.position = o.position();
   s.rotation = o.rotation();
+  s.velocity = velocity_;
+  s.slipAngle = c.bodySlipAngle();
+  s.drifting = c.isDrifting();
   s.rpm = c.rpm();
   s.gear = c.gear();
   for (int i = 0; i < CarController::kWheels; ++i) {

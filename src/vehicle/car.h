@@ -39,14 +39,17 @@ class Car final : public SceneScript, public Vehicle {
 
   // What the renderer and the sound see of it, as of the last takeSnapshot().
   const CarSnapshot& snapshot() const { return snapshot_; }
-  // Copies the controller's state and the object's pose into the snapshot.
+  // Copies the controller's state, the object's pose and the body's velocity into the snapshot.
   void takeSnapshot();
+  // The body's velocity after the step, as the package read it (0 while out of the world).
+  void setVelocity(Vec3 v) { velocity_ = v; }
 
  private:
   VehiclePackage* package_ = nullptr;
   std::optional<CarController> controller_;
   std::int32_t resolved_ = 0;
   CarSnapshot snapshot_;
+  Vec3 velocity_;
 };
 
 }  // namespace drift

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/car_lineup.h"
+#include "core/ring_state.h"
 #include "core/spline.h"
 #include "core/track.h"
 #include "core/track_geometry.h"
@@ -98,14 +99,16 @@ void VehiclePackage::preparePath() {
       const SceneObject o = graph.handle(i);
       if (o.tag() == kLapMarkerTag) markers.push_back(o.position());
     }
-    path = sampleClosedSpline(markers, 1.5f);
+    if (markers.size() >= 3) path = sampleClosedSpline(markers, 1.5f);
   }
-  autopilot_.setPath(std::move(path));
+  const Vec3 start = player_ ? player_->object().position() : Vec3{};
+  if (autopilotOn_) autopilot_.setPath(path);
+  reset_.setRing(std::move(path), start);
 }
 
 void VehiclePackage::preStep(float h) {
   if (!world_) return;
-  if (autopilotOn_ && !pathReady_) preparePath();
+  if (!pathReady_) preparePath();
   for (std::size_t i = 0, n = cars_.size(); i < n; ++i) {
     Car& car = *cars_[i];
     CarController* controller = car.controller();
@@ -131,6 +134,7 @@ void VehiclePackage::preStep(float h) {
         }
       } else {
         controls = runtime_.input().drive;
+        if (resetPlayer(o, *chassis, *controller, controls.reset > 0.5f, h)) continue;
       }
     }
     controller->step(*chassis, controls, h);
@@ -140,11 +144,29 @@ void VehiclePackage::preStep(float h) {
 void VehiclePackage::placeOnPath(SceneObject car, CarController& controller) {
   Vec3 at, forward{0, 0, 1};
   autopilot_.resetPose(at, forward);
+  placeAtRest(car, controller, at, forward);
+  autopilot_.resetDone();
+}
+
+bool VehiclePackage::resetPlayer(SceneObject car, const VehicleBody& chassis,
+                                 CarController& controller, bool pressed, float h) {
+  RingState ring;
+  const bool lap = currentRingState(runtime_.scripts(), ring) && ring.running;
+  const Vec3 up = chassis.rotation() * Vec3{0, 1, 0};
+  if (!reset_.update(chassis.position(), up, pressed, lap, h)) return false;
+  Vec3 at = reset_.start(), forward{0, 0, 1};
+  reset_.place(ring.lastPassed.present() ? ring.lastPassed.position() : reset_.start(), at,
+               forward);
+  placeAtRest(car, controller, at, forward);
+  return true;
+}
+
+void VehiclePackage::placeAtRest(SceneObject car, CarController& controller, Vec3 at,
+                                 Vec3 forward) {
   const float height = controller.params().chassis.comHeight + 0.05f;
   const float yaw = std::atan2(forward.x, forward.z);
   world_->placeAtRest(car, {at.x, at.y + height, at.z}, yaw);
   controller.reset();
-  autopilot_.resetDone();
 }
 
 void VehiclePackage::postStep() {
@@ -153,7 +175,10 @@ void VehiclePackage::postStep() {
     Car& car = *cars_[i];
     CarController* controller = car.controller();
     if (!controller || !car.object().activeInHierarchy()) continue;
-    if (const VehicleBody* chassis = world_->chassis(car.object())) controller->postStep(*chassis);
+    if (const VehicleBody* chassis = world_->chassis(car.object())) {
+      controller->postStep(*chassis);
+      car.setVelocity(chassis->linearVelocity());
+    }
   }
 }
 

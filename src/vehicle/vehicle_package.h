@@ -17,6 +17,7 @@
 #include "vehicle/autopilot.h"
 #include "vehicle/car_params.h"
 #include "vehicle/chassis_world.h"
+#include "vehicle/player_reset.h"
 
 namespace drift {
 
@@ -42,6 +43,8 @@ class VehiclePackage final : public VehicleSystem {
   void setAutopilotSettings(const Autopilot::Settings& s) { autopilot_ = Autopilot(s); }
   bool autopilot() const { return autopilotOn_; }
   const Autopilot& autopilotState() const { return autopilot_; }
+  const PlayerReset& playerReset() const { return reset_; }
+  void setPlayerResetSettings(const PlayerReset::Settings& s) { reset_ = PlayerReset(s); }
 
   // The bodies of the cars, or null to leave them unstepped; it must outlive its use.
   void setWorld(ChassisWorld* world) { world_ = world; }
@@ -65,6 +68,11 @@ class VehiclePackage final : public VehicleSystem {
   void preparePath();
   // The autopilot's last resort: the car back on the road, at rest, facing along it.
   void placeOnPath(SceneObject car, CarController& controller);
+  // The player's reset (not on the autopilot, which has its own): true when it put the car back
+  // this step, which then takes no controls.
+  bool resetPlayer(SceneObject car, const VehicleBody& chassis, CarController& controller,
+                   bool pressed, float h);
+  void placeAtRest(SceneObject car, CarController& controller, Vec3 at, Vec3 forward);
 
   Runtime& runtime_;
   const std::vector<CarParams>& catalog_;
@@ -74,6 +82,7 @@ class VehiclePackage final : public VehicleSystem {
   std::vector<const CarSnapshot*> snapshots_;  // theirs, in the same order
   Car* player_ = nullptr;
   Autopilot autopilot_;
+  PlayerReset reset_;
   bool autopilotOn_ = false;
   bool pathReady_ = false;
 };

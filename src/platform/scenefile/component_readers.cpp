@@ -107,8 +107,8 @@ bool readDriveControl(const json& s, SceneObject o, Runtime& rt, const Place& at
   auto& c = rt.graph().addComponent<UIDriveControl>(o);
   std::string control = "throttle";
   if (!readSettings(s, UIDriveControl::kKind, {text("control", control)}, at, error)) return false;
-  static const std::vector<std::string> controls = {"throttle", "brake", "left", "right",
-                                                    "handbrake"};
+  static const std::vector<std::string> controls = {"throttle", "brake",     "left",
+                                                    "right",    "handbrake", "reset"};
   auto it = std::find(controls.begin(), controls.end(), control);
   if (it == controls.end()) {
     Place here = at.at(at.field + ".control");

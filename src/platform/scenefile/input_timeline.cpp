@@ -152,14 +152,15 @@ bool InputTimeline::parse(const std::string& text, const std::string& name,
         const json& d = j["drive"];
         if (!d.is_object())
           return fail(
-              "drive: expected {\"throttle\": N, \"brake\": N, \"steer\": N, \"handbrake\": N}");
+              "drive: expected {\"throttle\": N, \"brake\": N, \"steer\": N, \"handbrake\": N, "
+              "\"reset\": N}");
         for (const auto& [k, v] : d.items()) {
-          if (k != "throttle" && k != "brake" && k != "steer" && k != "handbrake")
+          if (k != "throttle" && k != "brake" && k != "steer" && k != "handbrake" && k != "reset")
             return fail("drive: unknown key \"" + excerpt(k) + "\"");
           if (float f; !readFloat(v, f)) return fail("drive: \"" + k + "\"" + notAFloat(v));
         }
         e.drive = {numberOr(d, "throttle", 0), numberOr(d, "brake", 0), numberOr(d, "steer", 0),
-                   numberOr(d, "handbrake", 0)};
+                   numberOr(d, "handbrake", 0), numberOr(d, "reset", 0)};
       } else if (j.contains("keys")) {
         e.kind = TimelineEvent::Kind::Keys;
         const json& k = j["keys"];
@@ -339,6 +340,7 @@ std::string timelineLine(const TimelineEvent& e) {
                     {"brake", e.drive.brake},
                     {"steer", e.drive.steer},
                     {"handbrake", e.drive.handbrake}};
+      if (e.drive.reset != 0) j["drive"]["reset"] = e.drive.reset;  // older recordings have none
       break;
     case TimelineEvent::Kind::Keys:
       j["keys"] = {{"down", e.keysDown}, {"up", e.keysUp}};
