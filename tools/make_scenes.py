@@ -33,6 +33,10 @@ TRACKS = [
                                   (-115, 50), (-100, -10), (-110, -60), (-60, -95)]),
 ]
 ROAD_WIDTH = 14.0
+# Taller than any car's body, so that a car scraping along a wall can never get an edge over it.
+BARRIER_HEIGHT = 2.0
+# Thicker than a car moves in one step at any speed it reaches, so that no hit tunnels through.
+BARRIER_THICKNESS = 1.5
 # Stretch of each layout along x and z, so that laps run about a minute and a half.
 SCALE = {"track1.json": (1.5, 1.5), "track2.json": (1.15, 1.1), "track3.json": (1.6, 1.6),
          "track4.json": (1.6, 1.05), "track5.json": (1.5, 1.4)}
@@ -272,7 +276,8 @@ def track(title, points):
     extent = max(max(abs(x), abs(z)) for x, z in points) + 40
     o = [
         obj("Track", components={"Track": {"controlPoints": [[x, 0.0, z] for x, z in points], "roadWidth": ROAD_WIDTH,
-                                           "groundSize": round(extent * 2.5, 1)}}),
+                                           "barrierHeight": BARRIER_HEIGHT,
+                                           "barrierThickness": BARRIER_THICKNESS, "groundSize": round(extent * 2.5, 1)}}),
         obj("Car", "Player", position=[round(car[0], 3), 0.6, round(car[1], 3)], rotation=[0.0, round(car_heading, 3), 0.0],
             components={"RigidBody": {"mass": 1250}, "Collider": {"shape": "box", "size": [1.75, 0.9, 4.3], "center": [0, 0.6, 0]}},
             scripts=[script("Car", isPlayer=True, minimumImpact=5.0),

@@ -31,7 +31,7 @@ class Autopilot {
     float driftCurvature = 1.0f / 30;                      // sharper corners ahead start a drift
     float driftMinSpeed = 11;
     float driftExitCurvature = 1.0f / 45;
-    float driftMaxSeconds = 3.5f;
+    float driftMaxSeconds = 30;
     float stuckSpeed = 1.5f, stuckSeconds = 2, reverseSeconds = 1.5f;
     // Last resort: back onto the road after this long on its side or without progress.
     float flippedSeconds = 1.5f, noProgressSeconds = 10;

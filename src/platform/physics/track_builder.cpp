@@ -1,5 +1,7 @@
 #include "platform/physics/track_builder.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -9,7 +11,21 @@
 
 namespace drift {
 
+TrackPart::TrackPart() = default;
+TrackPart::TrackPart(TrackPart&&) noexcept = default;
+TrackPart& TrackPart::operator=(TrackPart&&) noexcept = default;
+TrackPart::~TrackPart() = default;
+
 namespace {
+
+// The contact normal of a triangle's point taken from the mesh's surface rather than from a
+// seam; either body may be the mesh's triangle.
+bool smoothEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int partA, int indexA,
+                 const btCollisionObjectWrapper* b, int partB, int indexB) {
+  btAdjustInternalEdgeContacts(cp, b, a, partB, indexB);
+  btAdjustInternalEdgeContacts(cp, a, b, partA, indexA);
+  return true;
+}
 
 // A mesh and the bounds of its vertices, handed to the shape so that it need not search its
 // triangles six times for them (the same values it would find).
@@ -32,7 +48,10 @@ struct Mesh {
   TrackPart part(float friction) {
     TrackPart p;
     mesh->setPremadeAabb(lo, hi);
-    p.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+    p.edges = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(shape.get(), p.edges.get());
+    p.shape = std::move(shape);
     p.mesh = std::move(mesh);
     p.friction = friction;
     return p;
@@ -69,6 +88,8 @@ TrackPart road(const std::vector<Vec3>& left, const std::vector<Vec3>& right) {
 }
 
 }  // namespace
+
+void installEdgeSmoothing() { gContactAddedCallback = &smoothEdges; }
 
 std::vector<TrackPart> buildTrackParts(const Track& track, const TrackGeometry& g) {
   std::vector<TrackPart> parts;

@@ -8,22 +8,35 @@
 #include "core/track_geometry.h"
 
 class btCollisionShape;
+class btTriangleInfoMap;
 class btTriangleMesh;
 
 namespace drift {
 
 struct TrackPart {
+  TrackPart();
+  TrackPart(TrackPart&&) noexcept;
+  TrackPart& operator=(TrackPart&&) noexcept;
+  ~TrackPart();
+
   std::unique_ptr<btTriangleMesh> mesh;  // null for the ground plane
   std::unique_ptr<btCollisionShape> shape;
+  // A mesh's shared edges, so that a body sliding over a seam between two of its triangles
+  // meets the surface and not the seam (which would stop it dead or throw it up).
+  std::unique_ptr<btTriangleInfoMap> edges;
   float friction = 0;
 };
+
+// Contacts with a part that has `edges` are taken through this: the collision object needs the
+// custom material flag, and the world's contact-added hook must be installed once.
+void installEdgeSmoothing();
 
 // A barrier's foot goes this far below the road, so that nothing slips under it at a dip.
 inline constexpr float kBarrierFootDepth = 0.25f;
 // Ground grip is the tire model's business; the chassis rarely touches it.
 inline constexpr float kGroundFriction = 0.8f;
 // Low, so that a car sliding along a wall is not grabbed by it.
-inline constexpr float kBarrierFriction = 0.3f;
+inline constexpr float kBarrierFriction = 0.05f;
 
 // The ground is a plane at the lowest point of the centre line: rays against a plane are exact,
 // where against a huge box they are off by centimetres. A road that is not flat also gets its
