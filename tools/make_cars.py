@@ -33,7 +33,7 @@ REFERENCE = {
                    "reboundDamping": 3300, "frontAntiRoll": 12000, "rearAntiRoll": 18000},
     "tire": {"mu": 1.05, "peakSlipRatio": 0.1, "peakSlip": 0.1405, "shape": 1.4,
              "loadSensitivity": 0.1, "referenceLoad": 3000, "maxLoad": 12000, "grip": 1.0,
-             "rearGrip": 0.98, "crawlSpeed": 1.5, "rollingResistance": 0.015},
+             "rearGrip": 0.92, "crawlSpeed": 1.5, "rollingResistance": 0.015},
     "drift": {"slipThreshold": 0.25, "slipFloorSpeed": 1.0},
     "engine": {"torqueCurve": [[1000, 250], [2000, 320], [3000, 380], [4000, 420],
                                [5000, 410], [6000, 380], [7000, 330]],

@@ -75,7 +75,7 @@ struct CarTireParams {
   float referenceLoad = 3000;
   float maxLoad = 12000;
   float grip = 1.0f;        // whole-car grip scale
-  float rearGrip = 0.98f;   // rear on top of that: a touch looser, so the tail steps out on demand
+  float rearGrip = 0.92f;   // rear on top of that: looser, so the tail steps out on demand
   float crawlSpeed = 1.5f;  // below this contact speed the tire also holds like static friction
   float rollingResistance = 0.015f;
 

@@ -98,12 +98,14 @@ Drivetrain::Pedals Drivetrain::update(float forwardSpeed, const DriveControls& i
       sinceShift_ = 0;
       reverseHeld_ = 0;
     } else if (sinceShift_ >= box_.shiftInterval) {
-      // One gear at a time, on both the driven wheels' speed and the ground's: up only when
-      // both are past the shift point (wheelspin alone is a slide, not speed), down only when
-      // neither would rev the lower gear past its point (a locked or sliding axle on a fast car
-      // keeps its gear). The gap between the two points is the hysteresis.
+      // One gear at a time. Up when the engine is past its shift point and the car is moving
+      // too fast for the lower gear's point: a slide that runs the wheels to the cut gets the
+      // next gear, a wheelspin at walking pace does not. Down only when neither the wheels nor
+      // the ground would rev the lower gear past its point, so a locked or sliding axle on a
+      // fast car keeps its gear. The gap between the two points is the hysteresis.
       const float axle = axleRpm(gear_), ground = groundRpm(forwardSpeed, gear_);
-      if (gear_ < CarGearboxParams::kGears && std::fmin(axle, ground) > box_.upshiftRpm) {
+      if (gear_ < CarGearboxParams::kGears && axle > box_.upshiftRpm &&
+          ground > box_.downshiftRpm) {
         ++gear_;
         sinceShift_ = 0;
       } else if (gear_ > 1 && std::fmax(axleRpm(gear_ - 1), groundRpm(forwardSpeed, gear_ - 1)) <
