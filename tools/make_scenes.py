@@ -18,7 +18,7 @@ SCENES = pathlib.Path(__file__).resolve().parent.parent / "assets" / "scenes"
 COURSES = [
     ("track1.json", "Oval", [(150, 32), (-150, 32), (40, 40)], 9),
     ("track2.json", "Hairpin Hill", [(200, 30), (-200, 30), (200, 30), (-180, 34), (70, 40)], 4),
-    ("track3.json", "Esses", [(160, 30), (-160, 30), (160, 30), (-160, 30), (72, 40)], 5),
+    ("track3.json", "Esses", [(155, 30), (-155, 30), (155, 30), (-155, 30), (72, 40)], 5),
     ("track4.json", "Long Pin", [(195, 32), (-155, 32)], 9),
     ("track5.json", "Lake Loop", [(200, 40), (-200, 40), (45, 46)], 8),
 ]

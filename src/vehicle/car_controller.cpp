@@ -87,6 +87,7 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   // 2. Wheel rays and suspension. Compression rates are all read before any load is applied,
   // so the order of the wheels does not matter.
   const float rayLength = wp.restLength + wp.radius;
+  const Vec3 worldUp = normalized(-gravity_);
   float compressionRate[kWheels] = {};
   for (int i = 0; i < kWheels; ++i) {
     WheelState& w = wheels_[i];
@@ -95,8 +96,9 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     float fraction = 1;
     w.contact = body.castRay(from, from - up_ * rayLength, hit, normal, fraction);
     // A ray that lands on a wall's face (a car leaning on a barrier) is no ground to stand on:
-    // its spring would push the car sideways and its tire would climb the wall.
-    if (w.contact && dot(normal, up_) < params_.wheels.minGroundNormal) w.contact = false;
+    // its spring would push the car sideways and its tire would climb the wall. Judged against
+    // the world's up, so that a car rolled toward a wall cannot take the wall for a slope.
+    if (w.contact && dot(normal, worldUp) < params_.wheels.minGroundNormal) w.contact = false;
     w.steerAngle = isRear(i) ? 0.0f : steerAngle_;
     if (!w.contact) {
       w.suspensionLength = wp.restLength;

@@ -49,7 +49,7 @@ struct CarWheelParams {
   float hardpointHeight = 0.543f;  // where the suspension ray starts, above the ground at rest
   float restLength = 0.30f;
   float minLength = 0.08f;  // bump stop
-  // Cosine of the steepest surface, against the car's up, a wheel still stands on.
+  // Cosine of the steepest surface (against the world's up) a wheel still stands on.
   float minGroundNormal = 0.7f;
 
   bool operator==(const CarWheelParams&) const = default;

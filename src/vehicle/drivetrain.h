@@ -2,10 +2,10 @@
 // Engine, gearbox, locked rear axle and brakes.
 //
 // The rear wheels share one spin (a spool), so the engine, reflected through the total ratio,
-// adds to the axle's inertia. The automatic box shifts only when the driven axle and the ground
-// speed agree, so a power slide (axle fast, ground slow) and a handbrake lock (axle stopped,
-// ground fast) both hold their gear. Brake torques are limits for the solver's brake rows, not
-// forces applied here.
+// adds to the axle's inertia. The automatic box goes up only when the engine is past its point
+// and the car is past the lower gear's, and down only when neither the axle nor the ground
+// would over-rev the lower gear: a power slide and a handbrake lock both hold their gear. Brake
+// torques are limits for the solver's brake rows, not forces applied here.
 #include "core/input_source.h"
 #include "vehicle/car_params.h"
 

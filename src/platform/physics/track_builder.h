@@ -8,28 +8,21 @@
 #include "core/track_geometry.h"
 
 class btCollisionShape;
-class btTriangleInfoMap;
 class btTriangleMesh;
 
 namespace drift {
 
 struct TrackPart {
-  TrackPart();
-  TrackPart(TrackPart&&) noexcept;
-  TrackPart& operator=(TrackPart&&) noexcept;
-  ~TrackPart();
-
   std::unique_ptr<btTriangleMesh> mesh;  // null for the ground plane
   std::unique_ptr<btCollisionShape> shape;
-  // A mesh's shared edges, so that a body sliding over a seam between two of its triangles
-  // meets the surface and not the seam (which would stop it dead or throw it up).
-  std::unique_ptr<btTriangleInfoMap> edges;
   float friction = 0;
+  // Contacts with the mesh push along each triangle's face normal (see installFaceNormals).
+  bool faceNormals = false;
 };
 
-// Contacts with a part that has `edges` are taken through this: the collision object needs the
-// custom material flag, and the world's contact-added hook must be installed once.
-void installEdgeSmoothing();
+// Contacts with a part that has `faceNormals` are taken through this: the collision object
+// needs the custom material flag, and the world's contact-added hook must be installed.
+void installFaceNormals();
 
 // A barrier's foot goes this far below the road, so that nothing slips under it at a dip.
 inline constexpr float kBarrierFootDepth = 0.25f;
