@@ -247,6 +247,42 @@ TEST(CarControllerTest, HandbrakeEntrySetsTheFlagAndTheCarRecovers) {
   EXPECT_FALSE(d.car.isDrifting());
 }
 
+// Slides of every kind a player makes keep the gear they began in, and the engine never runs
+// past its fuel cut: a power slide held with countersteer, a handbrake pull, a slide thrown at
+// a wide angle with the throttle off.
+TEST(CarControllerTest, ASlideKeepsItsGearAndTheRpmStaysUnderTheCut) {
+  const struct {
+    const char* name;
+    float speed, angleDeg;
+    DriveControls in;
+    float seconds;
+  } cases[] = {
+      {"power slide", 24, 35, controls(1, -0.4f), 1.5f},
+      {"handbrake pull", 26, 0, controls(0.5f, 1, 0, 1), 0.8f},
+      {"thrown wide, lifted", 30, 50, controls(0, -0.6f), 1.2f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CarParams p;
+    Vec3 v = Vec3{std::sin(rad(c.angleDeg)), 0, std::cos(rad(c.angleDeg))} * c.speed;
+    Drive d(p, 0, v);
+    d.car.reset(c.speed);  // rolling in the gear this speed holds
+    const int gear = d.car.gear();
+    ASSERT_GE(gear, 2);
+    float slid = 0, maxRpm = 0;
+    int lowest = gear;
+    for (int i = 0; i < static_cast<int>(c.seconds / kH); ++i) {
+      d.step(c.in);
+      if (d.car.isDrifting()) slid += kH;
+      maxRpm = std::max(maxRpm, d.car.rpm());
+      lowest = std::min(lowest, d.car.gear());
+    }
+    EXPECT_GT(slid, 0.5f * c.seconds);  // it was a slide
+    EXPECT_EQ(lowest, gear);
+    EXPECT_LE(maxRpm, p.engine.fuelCutRpm);
+  }
+}
+
 TEST(CarControllerTest, AirborneRearWheelsDoNotFlag) {
   // Sliding sideways a metre above the ground: no wheel reaches it.
   Drive d(CarParams{}, 0, {8, 0, 10});

@@ -43,8 +43,8 @@ TEST(CarDataTest, CarZeroIsTheReferenceSet) {
   // The reference inertia from the collider box is in the real-car range.
   Vec3 inertia = carInertia(p);
   EXPECT_NEAR(inertia.y, 2250, 15);  // yaw
-  EXPECT_NEAR(inertia.x, 2010, 15);  // pitch
-  EXPECT_NEAR(inertia.z, 400, 15);   // roll
+  EXPECT_NEAR(inertia.x, 1963, 15);  // pitch
+  EXPECT_NEAR(inertia.z, 357, 15);   // roll
 }
 
 TEST(CarDataTest, TheOtherCarsVaryOnlyTheTestedFieldsWithinTheTestedRanges) {

@@ -99,6 +99,7 @@ std::vector<float> shiftTimes(Drivetrain& d, float speed, float seconds) {
   std::vector<float> times;
   int gear = d.gear();
   for (int i = 0; i < static_cast<int>(seconds / kH); ++i) {
+    d.setAxleSpin(speed / CarParams{}.wheels.radius);  // rolling with the ground
     d.update(speed, throttle(1), kH);
     if (d.gear() != gear) times.push_back(i * kH);
     EXPECT_LE(std::abs(d.gear() - gear), 1) << "one gear at a time";
@@ -139,6 +140,7 @@ TEST(DrivetrainTest, DownshiftOnlyWhenTheLowerGearWouldBeUnderItsRpm) {
     d.reset(30);  // rolling in third
     ASSERT_EQ(d.gear(), 3);
     float speed = c.lowerGearRpm / kRpmPerRadPerSec / d.totalRatio(2) * p.wheels.radius;
+    d.setAxleSpin(speed / p.wheels.radius);
     d.update(speed, throttle(0), kH);
     EXPECT_EQ(d.gear(), c.shifts ? 2 : 3) << c.lowerGearRpm;
   }

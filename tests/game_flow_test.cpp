@@ -48,11 +48,11 @@ TEST_F(GameFlow, GaragePaintAndResetByTheSwatchButtons) {
 }
 
 TEST_F(GameFlow, GarageToTrackToFinishAndBackShowsTheNewBest) {
-  // The oval's lap takes the autopilot about 71 s (4260 frames); the press waits well past it.
-  json r = run("--scene 0 --autopilot --frames 6020",
+  // The oval's lap takes the autopilot about 134 s (8040 frames); the press waits well past it.
+  json r = run("--scene 0 --autopilot --frames 9020",
                R"({"frame": 5, "press": "DriveButton"}
 {"frame": 45, "press": "Track1Button"}
-{"frame": 6000, "press": "GarageButton"}
+{"frame": 9000, "press": "GarageButton"}
 )");
   ASSERT_EQ(r["scene"], 0);
   const int best = r["store"]["highscore"];

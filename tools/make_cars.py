@@ -22,23 +22,23 @@ NAMES = [
 
 # Line-up car 0, field for field as CarParams' defaults.
 REFERENCE = {
-    "body": {"mass": 1250, "colliderSize": [1.75, 0.9, 4.3], "colliderOffset": 0.15,
+    "body": {"mass": 1250, "colliderSize": [1.75, 0.6, 4.3], "colliderOffset": 0.0,
              "friction": 0.3, "restitution": 0.1, "minimumImpact": 5},
     "look": {"length": 4.3, "width": 1.75, "height": 1.3},
     "chassis": {"wheelbase": 2.5, "frontTrack": 1.5, "rearTrack": 1.5, "frontWeight": 0.5,
-                "comHeight": 0.45},
+                "comHeight": 0.45, "rollCentre": 0.5},
     "wheels": {"radius": 0.32, "inertia": 1.2, "hardpointHeight": 0.543, "restLength": 0.3,
-               "minLength": 0.08},
+               "minLength": 0.08, "minGroundNormal": 0.7},
     "suspension": {"frontSpring": 37000, "rearSpring": 46000, "bumpDamping": 2000,
                    "reboundDamping": 3300, "frontAntiRoll": 12000, "rearAntiRoll": 18000},
     "tire": {"mu": 1.05, "peakSlipRatio": 0.1, "peakSlip": 0.1405, "shape": 1.4,
              "loadSensitivity": 0.1, "referenceLoad": 3000, "maxLoad": 12000, "grip": 1.0,
-             "rearGrip": 0.98, "crawlSpeed": 1.5, "rollingResistance": 0.015},
+             "rearGrip": 0.92, "crawlSpeed": 1.5, "rollingResistance": 0.015},
     "drift": {"slipThreshold": 0.25, "slipFloorSpeed": 1.0},
     "engine": {"torqueCurve": [[1000, 250], [2000, 320], [3000, 380], [4000, 420],
                                [5000, 410], [6000, 380], [7000, 330]],
                "torqueScale": 1.0, "fuelCutRpm": 7000, "idleRpm": 1000, "inertia": 0.15},
-    "gearbox": {"ratios": [3.6, 2.2, 1.5, 1.15, 0.95], "reverse": 3.2, "finalDrive": 3.9,
+    "gearbox": {"ratios": [3.6, 2.2, 1.5, 1.15, 0.95], "reverse": 1.8, "finalDrive": 3.9,
                 "efficiency": 0.85, "upshiftRpm": 6500, "downshiftRpm": 5200,
                 "shiftInterval": 0.4, "reverseSpeed": 0.5, "reverseDelay": 0.4},
     "brakes": {"front": 2000, "rear": 1200, "handbrake": 5000},
@@ -74,8 +74,9 @@ def variant(rng, name):
     look = {"length": round(u(*LENGTH), 2), "width": round(u(*WIDTH), 2),
             "height": round(u(*HEIGHT), 2)}
     car["look"] = look
-    # The collider is the body below the glasshouse: as wide and long, 0.9 m tall on car 0's
-    # 1.30 m body, bottom 0.15 m above the ground.
+    # The collider is the body's lower part: as wide and long, 0.6 m tall on car 0's 1.30 m body,
+    # bottom 0.15 m above the ground, so that its middle (where a wall pushes) is near the centre
+    # of mass and a wall hit does not roll the car.
     collider_height = round(ref["body"]["colliderSize"][1] * look["height"]
                             / ref["look"]["height"], 3)
     car["body"]["colliderSize"] = [look["width"], collider_height, look["length"]]

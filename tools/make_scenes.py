@@ -12,30 +12,59 @@ import pathlib
 
 SCENES = pathlib.Path(__file__).resolve().parent.parent / "assets" / "scenes"
 
-# Centre lines as control points (x, z) of a closed curve, in driving order. Each track has its
-# own length and corner mix; tracks 2 and 4 hold a hairpin.
-TRACKS = [
-    ("track1.json", "Oval", [(0, -120), (70, -110), (110, -60), (115, 20), (95, 90), (30, 125),
-                             (-40, 120), (-100, 80), (-115, 0), (-95, -75), (-50, -115)]),
-    ("track2.json", "Hairpin Hill", [(0, -150), (80, -150), (130, -110), (135, -40), (100, 10),
-                                     (40, 30), (20, 70), (60, 110), (110, 130), (125, 170),
-                                     (85, 200), (20, 190), (-40, 150), (-90, 90), (-120, 0),
-                                     (-100, -90), (-60, -140)]),
-    ("track3.json", "Esses", [(0, -100), (60, -95), (90, -55), (70, -10), (100, 35), (80, 85),
-                              (20, 100), (-20, 60), (-60, 95), (-110, 70), (-105, 10),
-                              (-70, -25), (-95, -70), (-55, -105)]),
-    ("track4.json", "Long Pin", [(0, -200), (60, -195), (95, -150), (100, -60), (100, 40),
-                                 (95, 140), (70, 190), (30, 205), (0, 175), (20, 120), (25, 40),
-                                 (10, -40), (-30, -60), (-60, -20), (-70, 80), (-90, 150),
-                                 (-120, 110), (-125, -60), (-100, -160), (-55, -200)]),
-    ("track5.json", "Lake Loop", [(0, -90), (55, -85), (95, -45), (90, 10), (50, 30), (45, 75),
-                                  (80, 115), (50, 155), (-5, 150), (-40, 110), (-90, 100),
-                                  (-115, 50), (-100, -10), (-110, -60), (-60, -95)]),
+# Drift courses: each is one sector of linked bends (turn in degrees, + left and - right, and
+# radius in metres) repeated round the ring, so that the loop closes by its own symmetry and
+# almost every metre is a corner to hold a slide through. Radii leave room at the walls.
+COURSES = [
+    ("track1.json", "Oval", [(150, 32), (-150, 32), (40, 40)], 9),
+    ("track2.json", "Hairpin Hill", [(200, 30), (-200, 30), (200, 30), (-180, 34), (70, 40)], 4),
+    ("track3.json", "Esses", [(155, 30), (-155, 30), (155, 30), (-155, 30), (72, 40)], 5),
+    ("track4.json", "Long Pin", [(195, 32), (-155, 32)], 9),
+    ("track5.json", "Lake Loop", [(200, 40), (-200, 40), (45, 46)], 8),
 ]
 ROAD_WIDTH = 14.0
-# Stretch of each layout along x and z, so that laps run about a minute and a half.
-SCALE = {"track1.json": (1.5, 1.5), "track2.json": (1.15, 1.1), "track3.json": (1.6, 1.6),
-         "track4.json": (1.6, 1.05), "track5.json": (1.5, 1.4)}
+# Taller than any car's body, so that a car scraping along a wall can never get an edge over it.
+BARRIER_HEIGHT = 2.0
+# Thicker than a car moves in one step at any speed it reaches, so that no hit tunnels through.
+BARRIER_THICKNESS = 1.5
+
+
+def arcs_course(sector, repeats, step=6.0):
+    """Control points every few metres along `sector` repeated `repeats` times. The sector must
+    turn 360 / repeats degrees in all; each repeat is the last one turned by that much."""
+    assert abs(sum(t for t, _ in sector) - 360.0 / repeats) < 1e-6, sector
+    x = z = heading = 0.0  # heading 0 along +z, growing clockwise seen from above
+    points = []
+    for _ in range(repeats):
+        for turn, radius in sector:
+            count = max(1, round(abs(math.radians(turn)) * radius / step))
+            dh = -math.radians(turn) / count  # a left turn is counter-clockwise
+            chord = 2 * radius * math.sin(abs(dh) / 2)
+            for _ in range(count):
+                points.append((round(x, 2), round(z, 2)))
+                mid = heading + dh / 2
+                x += chord * math.sin(mid)
+                z += chord * math.cos(mid)
+                heading += dh
+    return points
+
+
+def assert_clear(name, points, along=80.0):
+    """Stretches of road that are not neighbours along the ring must keep their barriers apart."""
+    lengths = [0.0]
+    for a, b in zip(points, points[1:] + points[:1]):
+        lengths.append(lengths[-1] + math.dist(a, b))
+    total, need = lengths[-1], ROAD_WIDTH + 2 * BARRIER_THICKNESS + 4
+    for i, p in enumerate(points):
+        for j in range(i + 1, len(points)):
+            apart = lengths[j] - lengths[i]
+            if min(apart, total - apart) > along and math.dist(p, points[j]) < need:
+                raise SystemExit(f"{name}: the road at {p} runs into itself at {points[j]}")
+
+
+TRACKS = [(name, title, arcs_course(sector, n)) for name, title, sector, n in COURSES]
+for _name, _title, _points in TRACKS:
+    assert_clear(_name, _points)
 
 
 def catmull(points, t):
@@ -272,7 +301,8 @@ def track(title, points):
     extent = max(max(abs(x), abs(z)) for x, z in points) + 40
     o = [
         obj("Track", components={"Track": {"controlPoints": [[x, 0.0, z] for x, z in points], "roadWidth": ROAD_WIDTH,
-                                           "groundSize": round(extent * 2.5, 1)}}),
+                                           "barrierHeight": BARRIER_HEIGHT,
+                                           "barrierThickness": BARRIER_THICKNESS, "groundSize": round(extent * 2.5, 1)}}),
         obj("Car", "Player", position=[round(car[0], 3), 0.6, round(car[1], 3)], rotation=[0.0, round(car_heading, 3), 0.0],
             components={"RigidBody": {"mass": 1250}, "Collider": {"shape": "box", "size": [1.75, 0.9, 4.3], "center": [0, 0.6, 0]}},
             scripts=[script("Car", isPlayer=True, minimumImpact=5.0),
@@ -383,8 +413,7 @@ def main():
     write("track_select.json", track_select())
     write("star_park.json", star_park())
     for name, title, points in TRACKS:
-        sx, sz = SCALE[name]
-        write(name, track(title, [(round(x * sx, 2), round(z * sz, 2)) for x, z in points]))
+        write(name, track(title, points))
 
 
 if __name__ == "__main__":

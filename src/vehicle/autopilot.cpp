@@ -25,6 +25,7 @@ void Autopilot::setPath(std::vector<Vec3> path) {
   path_ = std::move(path);
   const std::size_t n = path_.size();
   curvature_.assign(n, 0);
+  turn_.assign(n, 0);
   speedLimit_.assign(n, settings_.topSpeed);
   progress_ = 0;
   located_ = false;
@@ -37,9 +38,10 @@ void Autopilot::setPath(std::vector<Vec3> path) {
       std::max<std::size_t>(2, static_cast<std::size_t>(std::lround(4 / spacing_)));
   for (std::size_t i = 0; i < n; ++i) {
     Vec3 a = path_[(i + n - span) % n], b = path_[i], c = path_[(i + span) % n];
-    float turn = std::fabs(signedAngle(flat(b - a), flat(c - b)));
+    float turn = signedAngle(flat(b - a), flat(c - b));
     float len = length(flat(b - a)) + length(flat(c - b));
-    curvature_[i] = len > 0 ? 2 * turn / len : 0;
+    turn_[i] = len > 0 ? 2 * turn / len : 0;
+    curvature_[i] = std::fabs(turn_[i]);
   }
   for (std::size_t i = 0; i < n; ++i) {
     float k = std::max(curvature_[i], 1e-4f);
@@ -104,6 +106,15 @@ Vec3 Autopilot::pointAhead(float metres) const {
   float f = steps - static_cast<float>(whole);
   Vec3 a = path_[(progress_ + whole) % n], b = path_[(progress_ + whole + 1) % n];
   return blend(a, b, f);
+}
+
+float Autopilot::turnAhead(float from, float to) const {
+  const std::size_t n = path_.size();
+  const std::size_t first = static_cast<std::size_t>(from / spacing_);
+  const std::size_t last = static_cast<std::size_t>(to / spacing_) + 1;
+  float sum = 0;
+  for (std::size_t i = first; i < last; ++i) sum += turn_[(progress_ + i) % n];
+  return sum / static_cast<float>(last - first);
 }
 
 float Autopilot::maxCurvatureAhead(float metres) const {
@@ -197,14 +208,29 @@ DriveControls Autopilot::update(const AutopilotCar& car, float h) {
     }
 
     case Mode::Drift: {
-      const float beta = std::fabs(slip);
+      const float beta = std::fabs(slip);  // at the entry kick
       if (modeTime_ < 0.2f) {
         out.steer = turnSign_;
         out.handbrake = beta < 0.26f ? 1.0f : 0.0f;
         out.throttle = 1;
       } else {
-        out.steer = clamp(steer + 0.2f * turnSign_, -1, 1);
-        out.throttle = beta < 0.26f ? 1.0f : beta < 0.52f ? 0.6f : 0.0f;
+        // Hold the slide at its target angle: short of it, more gas and more lock into the turn
+        // swing the tail out; past it, less gas (never none, or the rear grips and snaps back)
+        // and lock out of the turn catch it.
+        const float angle = -slip * turnSign_;  // + when the nose points into the turn
+        const float error = settings_.driftTargetSlip - angle;
+        out.steer =
+            clamp(steer + turnSign_ * (settings_.driftSteerBias + settings_.driftSteerGain * error),
+                  -1, 1);
+        out.throttle = clamp(settings_.driftThrottle + settings_.driftThrottleGain * error,
+                             settings_.driftMinThrottle, 1);
+        if (speed > targetSpeed_ + settings_.driftOverSpeed) out.throttle *= 0.5f;
+      }
+      // The bend ahead turns the other way: flick the slide across instead of leaving it.
+      const float next = turnAhead(settings_.flickFrom, settings_.flickTo);
+      if (modeTime_ > 0.4f && next * turnSign_ < 0 && std::fabs(next) > settings_.driftCurvature) {
+        turnSign_ = -turnSign_;
+        modeTime_ = 0.2f;  // past the entry kick: no handbrake on a flick
       }
       const bool straightAhead = maxCurvatureAhead(20) < settings_.driftExitCurvature;
       if ((straightAhead && modeTime_ > 0.6f) || modeTime_ > settings_.driftMaxSeconds ||

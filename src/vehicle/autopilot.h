@@ -28,10 +28,18 @@ class Autopilot {
     float lateralUse = 0.85f;  // share of that grip the profile plans to use in corners
     float braking = 6;         // m/s² the profile plans to brake with
     float lookMin = 6, lookMax = 18, lookPerSpeed = 0.6f;  // pure-pursuit look-ahead
-    float driftCurvature = 1.0f / 30;                      // sharper corners ahead start a drift
+    float driftCurvature = 1.0f / 50;                      // sharper corners ahead start a drift
     float driftMinSpeed = 11;
-    float driftExitCurvature = 1.0f / 45;
-    float driftMaxSeconds = 3.5f;
+    float driftExitCurvature = 1.0f / 100;
+    float driftMaxSeconds = 30;
+    // Holding a slide: the body slip angle aimed at (rad), the gas at that angle and its change
+    // per radian short of it, the least gas, and the steer added into the turn (plus its change
+    // per radian short of the angle).
+    float driftTargetSlip = 0.45f;
+    float driftThrottle = 0.8f, driftThrottleGain = 1, driftMinThrottle = 0.15f;
+    float driftSteerBias = 0.1f, driftSteerGain = 1;
+    float driftOverSpeed = 2;           // m/s over the planned speed that halves the gas
+    float flickFrom = 6, flickTo = 20;  // metres ahead where a bend the other way starts a flick
     float stuckSpeed = 1.5f, stuckSeconds = 2, reverseSeconds = 1.5f;
     // Last resort: back onto the road after this long on its side or without progress.
     float flippedSeconds = 1.5f, noProgressSeconds = 10;
@@ -65,10 +73,13 @@ class Autopilot {
   std::size_t nearestAhead(Vec3 p) const;
   Vec3 pointAhead(float metres) const;
   float maxCurvatureAhead(float metres) const;
+  // Mean signed curvature (1/m, + to the right) between these distances ahead.
+  float turnAhead(float from, float to) const;
 
   Settings settings_;
   std::vector<Vec3> path_;
   std::vector<float> curvature_;  // 1/m at each sample
+  std::vector<float> turn_;       // the same, signed: + turns right
   std::vector<float> speedLimit_;
   float spacing_ = 1;
   std::size_t progress_ = 0;

@@ -23,6 +23,7 @@ CarController::CarController(const CarParams& params)
       assist_(params),
       detector_(params.drift.slipThreshold) {
   const auto& c = params_.chassis;
+  rollCentre_ = c.rollCentre * c.comHeight;
   float y = params_.wheels.hardpointHeight - c.comHeight;
   float front = frontAxleOffset(c), rear = -rearAxleOffset(c);
   hardpoints_[kFrontLeft] = {-0.5f * c.frontTrack, y, front};
@@ -86,6 +87,7 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   // 2. Wheel rays and suspension. Compression rates are all read before any load is applied,
   // so the order of the wheels does not matter.
   const float rayLength = wp.restLength + wp.radius;
+  const Vec3 worldUp = normalized(-gravity_);
   float compressionRate[kWheels] = {};
   for (int i = 0; i < kWheels; ++i) {
     WheelState& w = wheels_[i];
@@ -93,6 +95,10 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     Vec3 hit, normal;
     float fraction = 1;
     w.contact = body.castRay(from, from - up_ * rayLength, hit, normal, fraction);
+    // A ray that lands on a wall's face (a car leaning on a barrier) is no ground to stand on:
+    // its spring would push the car sideways and its tire would climb the wall. Judged against
+    // the world's up, so that a car rolled toward a wall cannot take the wall for a slope.
+    if (w.contact && dot(normal, worldUp) < params_.wheels.minGroundNormal) w.contact = false;
     w.steerAngle = isRear(i) ? 0.0f : steerAngle_;
     if (!w.contact) {
       w.suspensionLength = wp.restLength;
@@ -125,7 +131,10 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
 
   // 3. Gear and engine torque. The traction limiter reads the rear slip ratio before this
   // step's torque goes in.
-  Drivetrain::Pedals pedals = drivetrain_.update(forwardSpeed_, in, h);
+  // The box judges the car's whole speed over the ground, so a car sliding sideways is not
+  // taken for a slow one.
+  const float travel = forwardSpeed_ < 0 ? -speed_ : speed_;
+  Drivetrain::Pedals pedals = drivetrain_.update(travel, in, h);
   float rearKappa = 0;
   int grounded = 0;
   for (int i = 0; i < kWheels; ++i) {
@@ -174,11 +183,13 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     w.combinedSlip = lim.combinedSlip;
     lim = tire_.withCrawl(lim, w.load, length(tangential));
 
+    // The sideways push acts at the roll centre, above the contact: the lower the lever to the
+    // centre of mass, the less a corner or a wall scrape can lift the inside wheels.
     Row& lat = rows_[rowCount++];
     lat = Row{};
-    lat.point = w.point;
+    lat.point = w.point + up_ * rollCentre_;
     lat.dir = f.lat;
-    lat.mass = body.effectiveMass(w.point, f.lat);
+    lat.mass = body.effectiveMass(lat.point, f.lat);
     lat.bias = dot(gravity_, f.lat) * h;
     lat.limit = lim.lateral * h;
 

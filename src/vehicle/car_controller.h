@@ -126,6 +126,7 @@ class CarController {
   float brakeLimit_[kSpins] = {};
   float brakeTotal_[kSpins] = {};
   float steerAngle_ = 0;
+  float rollCentre_ = 0;  // metres above the contact where the sideways tire rows act
 
   // Pose read at the start of a step or post-step.
   Vec3 pos_, right_, up_, fwd_;

@@ -12,9 +12,11 @@ namespace drift {
 
 struct CarBodyParams {
   float mass = 1250;
-  Vec3 colliderSize{1.75f, 0.90f, 4.30f};  // width, height, length of the collider box
-  float colliderOffset = 0.15f;            // box centre above the centre of mass
-  float friction = 0.3f;                   // low, so walls do not grab the car
+  // Width, height, length of the collider box: the body's lower part, centred on the centre of
+  // mass, so that a wall pushes through it and does not roll the car.
+  Vec3 colliderSize{1.75f, 0.60f, 4.30f};
+  float colliderOffset = 0.0f;  // box centre above the centre of mass
+  float friction = 0.3f;        // low, so walls do not grab the car
   float restitution = 0.1f;
   float minimumImpact = 5;  // m/s of closing speed before a hit counts as a collision
 
@@ -36,6 +38,7 @@ struct CarChassisParams {
   float rearTrack = 1.50f;
   float frontWeight = 0.50f;  // share of the static load on the front axle
   float comHeight = 0.45f;    // centre of mass above the ground at rest
+  float rollCentre = 0.5f;    // share of comHeight where the tires push sideways
 
   bool operator==(const CarChassisParams&) const = default;
 };
@@ -46,6 +49,8 @@ struct CarWheelParams {
   float hardpointHeight = 0.543f;  // where the suspension ray starts, above the ground at rest
   float restLength = 0.30f;
   float minLength = 0.08f;  // bump stop
+  // Cosine of the steepest surface (against the world's up) a wheel still stands on.
+  float minGroundNormal = 0.7f;
 
   bool operator==(const CarWheelParams&) const = default;
 };
@@ -70,7 +75,7 @@ struct CarTireParams {
   float referenceLoad = 3000;
   float maxLoad = 12000;
   float grip = 1.0f;        // whole-car grip scale
-  float rearGrip = 0.98f;   // rear on top of that: a touch looser, so the tail steps out on demand
+  float rearGrip = 0.92f;   // rear on top of that: looser, so the tail steps out on demand
   float crawlSpeed = 1.5f;  // below this contact speed the tire also holds like static friction
   float rollingResistance = 0.015f;
 
@@ -109,7 +114,7 @@ struct CarEngineParams {
 struct CarGearboxParams {
   static constexpr int kGears = 5;
   std::array<float, kGears> ratios{3.60f, 2.20f, 1.50f, 1.15f, 0.95f};
-  float reverse = 3.2f;
+  float reverse = 1.8f;  // long, so backing off a wall at full pedal does not spin the wheels
   float finalDrive = 3.90f;
   float efficiency = 0.85f;
   float upshiftRpm = 6500;    // ground-speed rpm in the current gear

@@ -53,8 +53,12 @@ float Drivetrain::totalRatio(int gear) const {
   return box_.ratios[gear - 1] * box_.finalDrive;
 }
 
+float Drivetrain::axleRpm(int gear) const {
+  return std::fabs(axleSpin_ * totalRatio(gear)) * kRadPerSecToRpm;
+}
+
 float Drivetrain::engineRpm() const {
-  float rpm = std::fabs(axleSpin_ * totalRatio(gear_)) * kRadPerSecToRpm;
+  float rpm = axleRpm(gear_);
   return rpm < engine_.idleRpm ? engine_.idleRpm : rpm;
 }
 
@@ -94,11 +98,18 @@ Drivetrain::Pedals Drivetrain::update(float forwardSpeed, const DriveControls& i
       sinceShift_ = 0;
       reverseHeld_ = 0;
     } else if (sinceShift_ >= box_.shiftInterval) {
-      // One gear at a time, and only on ground speed: wheelspin never moves the box.
-      if (gear_ < CarGearboxParams::kGears && groundRpm(forwardSpeed, gear_) > box_.upshiftRpm) {
+      // One gear at a time. Up when the engine is past its shift point and the car is moving
+      // too fast for the lower gear's point: a slide that runs the wheels to the cut gets the
+      // next gear, a wheelspin at walking pace does not. Down only when neither the wheels nor
+      // the ground would rev the lower gear past its point, so a locked or sliding axle on a
+      // fast car keeps its gear. The gap between the two points is the hysteresis.
+      const float axle = axleRpm(gear_), ground = groundRpm(forwardSpeed, gear_);
+      if (gear_ < CarGearboxParams::kGears && axle > box_.upshiftRpm &&
+          ground > box_.downshiftRpm) {
         ++gear_;
         sinceShift_ = 0;
-      } else if (gear_ > 1 && groundRpm(forwardSpeed, gear_ - 1) < box_.downshiftRpm) {
+      } else if (gear_ > 1 && std::fmax(axleRpm(gear_ - 1), groundRpm(forwardSpeed, gear_ - 1)) <
+                                  box_.downshiftRpm) {
         --gear_;
         sinceShift_ = 0;
       }
@@ -120,7 +131,16 @@ float Drivetrain::driveTorque(float throttle) const {
 }
 
 void Drivetrain::applyDrive(float throttle, float h) {
-  axleSpin_ += driveTorque(throttle) * h / axleInertia();
+  // The limiter: the engine's own torque never spins the axle past the fuel cut (the cut
+  // alone would overshoot by a step's worth of torque in the low gears).
+  const float ratio = totalRatio(gear_);
+  if (ratio == 0) return;
+  const float sign = ratio > 0 ? 1.0f : -1.0f;
+  const float cut = engine_.fuelCutRpm / kRadPerSecToRpm / std::fabs(ratio);
+  const float before = axleSpin_ * sign;
+  float after = before + driveTorque(throttle) * sign * h / axleInertia();
+  if (after > cut) after = before > cut ? before : cut;
+  axleSpin_ = after * sign;
 }
 
 float Drivetrain::frontBrakeTorque(float brake) const { return brakes_.front * clamp01(brake); }

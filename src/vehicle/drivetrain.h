@@ -2,9 +2,10 @@
 // Engine, gearbox, locked rear axle and brakes.
 //
 // The rear wheels share one spin (a spool), so the engine, reflected through the total ratio,
-// adds to the axle's inertia. The automatic box shifts on ground-speed rpm (what the engine
-// would turn at the car's speed with no wheelspin), never on the spinning axle, so a power slide
-// holds its gear. Brake torques are limits for the solver's brake rows, not forces applied here.
+// adds to the axle's inertia. The automatic box goes up only when the engine is past its point
+// and the car is past the lower gear's, and down only when neither the axle nor the ground
+// would over-rev the lower gear: a power slide and a handbrake lock both hold their gear. Brake
+// torques are limits for the solver's brake rows, not forces applied here.
 #include "core/input_source.h"
 #include "vehicle/car_params.h"
 
@@ -23,6 +24,8 @@ class Drivetrain {
   float totalRatio(int gear) const;
   // Engine speed from the rear axle's spin, never below idle.
   float engineRpm() const;
+  // What the engine would turn in that gear at the axle's present spin.
+  float axleRpm(int gear) const;
   // What the engine would turn at this forward speed in that gear, with the wheels rolling.
   float groundRpm(float forwardSpeed, int gear) const;
   // Forward speed at the fuel cut in that gear.
@@ -37,12 +40,13 @@ class Drivetrain {
     float brake = 0;
     float handbrake = 0;
   };
-  // Picks the gear for this step from the forward speed and the controls.
+  // Picks the gear for this step from the speed over the ground (negative when rolling
+  // backward) and the controls.
   Pedals update(float forwardSpeed, const DriveControls& controls, float dt);
 
   // Torque onto the rear axle at this throttle and the current spin.
   float driveTorque(float throttle) const;
-  // Adds that torque's spin over one step.
+  // Adds that torque's spin over one step, up to the fuel cut.
   void applyDrive(float throttle, float h);
   float frontBrakeTorque(float brake) const;                  // per front wheel
   float rearBrakeTorque(float brake, float handbrake) const;  // whole rear axle

@@ -4,6 +4,7 @@
 
 #include "app/game.h"
 #include "app/script_catalog.h"
+#include "scoring/drift_manager.h"
 
 namespace drift::test {
 
@@ -19,6 +20,9 @@ LoadedScene::LoadedScene(int buildIndex, bool autopilot)
       runtime(store),
       vehicles(runtime, cars),
       stepper(physics, vehicles) {
+  // The running drift is class-wide and outlives a scene on purpose; a loaded scene starts as
+  // a fresh game would, not with the last test's drift.
+  driftManager::driftPoint = 0;
   std::string error;
   if (!source.loadBuildList(error) || !source.loadLibrary(runtime.materials(), error) ||
       !loadCarCatalog(assetDir(), cars, error))

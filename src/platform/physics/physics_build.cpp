@@ -141,6 +141,11 @@ void PhysicsWorld::rebuild(Runtime& rt) {
         auto co = std::make_unique<btCollisionObject>();
         co->setCollisionShape(part.shape.get());
         co->setFriction(part.friction);
+        if (part.faceNormals) {
+          co->setCollisionFlags(co->getCollisionFlags() |
+                                btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+          installFaceNormals();
+        }
         co->setUserIndex(static_cast<int>(s.entries.size()));
         e.toLocal = co->getWorldTransform().inverse();
         e.co = std::move(co);
