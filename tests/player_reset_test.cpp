@@ -73,8 +73,8 @@ TEST(PlayerReset, APressPutsTheCarBackAtTheLastCheckpointAndKeepsTheRing) {
     if (c.passed) {
       const SceneObject p = o.marker(c.passed);
       target = p.position();
-      // Along the ring: towards the next marker, roughly, as the road bends between them.
-      const Vec3 ahead = o.marker("Point2").position() - target;
+      // Along the ring: the way the marker's gate faces, roughly, as the road bends on.
+      const Vec3 ahead = p.rotation() * Vec3{0, 0, 1};
       along = normalized(Vec3{ahead.x, 0, ahead.z});
       alongAtLeast = 0.7f;
       o.put(target + Vec3{0, 1, 0}, std::atan2(along.x, along.z), false);
