@@ -11,8 +11,10 @@ const PREFIX = 'drift-';
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    // Past the HTTP cache: a stale file under a new version would break the hash's promise.
-    await cache.addAll(FILES.map((file) => new Request(file, {cache: 'reload'})));
+    // Checked with the server rather than taken from the HTTP cache unasked (a stale file under
+    // a new version would break the hash's promise), yet a file the page has just fetched
+    // comes back as a bodiless "not modified" rather than a second download.
+    await cache.addAll(FILES.map((file) => new Request(file, {cache: 'no-cache'})));
     await self.skipWaiting();
   })());
 });

@@ -6,8 +6,8 @@ namespace drift {
 class Runtime;
 class LocalAdService;
 
-// The --report json object: scene, frames, seconds, objects in scene order, store, materials,
-// ad placements.
+// The --report json object: scene, frames, seconds, objects in scene order (the player's with
+// its world position), store, materials, ad placements.
 std::string buildReport(Runtime& runtime, const LocalAdService* ads);
 
 }  // namespace drift

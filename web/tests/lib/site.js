@@ -1,5 +1,6 @@
 // Serves a built site folder on 127.0.0.1 at a free port, as any static host would, and keeps a
-// list of what it sent so a test can see what a visit downloaded. close() drops every open
+// list of what it sent so a test can see what a visit downloaded; unchanged files asked again
+// with If-Modified-Since get a bodiless 304, as from any static host. close() drops every open
 // connection too: the page is then truly without a network.
 'use strict';
 const fs = require('fs');
@@ -30,12 +31,20 @@ async function serveSite(root) {
       response.writeHead(404).end();
       return;
     }
+    // Whole seconds, as HTTP dates have them: a copy fetched again unchanged costs nothing.
+    const modified = new Date(Math.floor(fs.statSync(full).mtimeMs / 1000) * 1000);
+    const since = Date.parse(request.headers['if-modified-since'] || '');
+    if (!Number.isNaN(since) && modified.getTime() <= since) {
+      response.writeHead(304, {'Last-Modified': modified.toUTCString()}).end();
+      return;
+    }
     const body = fs.readFileSync(full);
     sent.push({path: path.relative(root, full).split(path.sep).join('/'), bytes: body.length});
     response.writeHead(200, {
       'Content-Type': TYPES[path.extname(full)] || 'application/octet-stream',
       'Content-Length': body.length,
       'Cache-Control': 'no-cache',
+      'Last-Modified': modified.toUTCString(),
     });
     response.end(body);
   });
