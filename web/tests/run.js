@@ -3,6 +3,7 @@
 // `node web/tests/run.js [NAME_PART]` runs those whose name holds NAME_PART.
 // Screenshots go to a temporary folder removed at the end (DRIFT_SCREENSHOTS=DIR keeps them).
 'use strict';
+const {execFileSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -11,8 +12,9 @@ const {serveSite} = require('./lib/site');
 const {isPicture} = require('./lib/png');
 const game = require('./lib/game');
 
+const ROOT = path.resolve(__dirname, '..', '..');
 const SITE = path.resolve(process.env.DRIFT_SITE ||
-                          path.join(__dirname, '..', '..', 'build', 'web', 'site'));
+                          path.join(ROOT, 'build', 'web', 'site'));
 const TRACK = game.BUILD.indexOf('track1.json');
 
 function check(ok, what) {
@@ -108,6 +110,33 @@ async function startsOffline({context, shots}) {
   }
 }
 
+// The worker's cache name follows the site's content: the same files give the same name, any
+// changed byte a new one (or an update would never replace the old cache).
+async function cacheNameFollowsTheFiles() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'drift-offline-site-'));
+  try {
+    const stamp = () => {
+      execFileSync('python3', [path.join(ROOT, 'tools', 'offline_site.py'), dir], {stdio: 'pipe'});
+      const worker = fs.readFileSync(path.join(dir, 'service-worker.js'), 'utf8');
+      return {
+        cache: /^const CACHE = "(drift-[0-9a-f]{16})";$/m.exec(worker)[1],
+        files: JSON.parse(/^const FILES = (.*);$/m.exec(worker)[1]),
+      };
+    };
+    fs.writeFileSync(path.join(dir, 'index.html'), '<!doctype html>');
+    fs.writeFileSync(path.join(dir, 'drift.data'), 'assets');
+    const first = stamp();
+    check(['./', 'drift.data', 'index.html', 'manifest.webmanifest', 'icons/icon-192.png']
+              .every((f) => first.files.includes(f)) && !first.files.includes('service-worker.js'),
+          `the worker's list misses a file or holds itself: ${first.files}`);
+    check(stamp().cache === first.cache, 'the same files gave another cache name');
+    fs.writeFileSync(path.join(dir, 'drift.data'), 'assetz');
+    check(stamp().cache !== first.cache, 'a changed file kept the old cache name');
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
 async function blankIsNotAPicture({context}) {
   const page = await context.newPage();
   await page.setContent('<body style="margin:0;background:#14171f"></body>');
@@ -115,6 +144,7 @@ async function blankIsNotAPicture({context}) {
 }
 
 const TESTS = [
+  ['the service worker\'s cache name changes with any file of the site', cacheNameFollowsTheFiles],
   ['a one-colour screen is not taken for a picture', blankIsNotAPicture],
   ['by touch: garage, paint, DRIVE, a track, then gas and steering at once move the car',
    touchThroughTheGame],
