@@ -7,9 +7,12 @@ add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 # Only clang 14 warns that the coroutine fallback header uses the experimental one.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-# Node reads the assets and writes the store and the report through the host's file system.
-add_link_options(-sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sMIN_WEBGL_VERSION=2
-  -sMAX_WEBGL_VERSION=2)
+add_link_options(-sALLOW_MEMORY_GROWTH=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+# Node reads the assets and writes the store and the report through the host's file system, and
+# exits when main returns. The page (a target with DRIFT_PAGE set, cmake/web-page.cmake) has
+# neither: its files are preloaded and its main loop outlives main.
+set(drift_not_page "$<NOT:$<BOOL:$<TARGET_PROPERTY:DRIFT_PAGE>>>")
+add_link_options("$<${drift_not_page}:-sNODERAWFS=1>" "$<${drift_not_page}:-sEXIT_RUNTIME=1>")
 
 set(drift_web_headers "${CMAKE_BINARY_DIR}/web-headers")
 file(MAKE_DIRECTORY "${drift_web_headers}")

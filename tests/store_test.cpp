@@ -272,6 +272,25 @@ TEST_F(FileStoreTest, CleanStoreWritesNothing) {
   EXPECT_EQ(namesIn(dir_), std::set<std::string>{"store"});
 }
 
+int gSavedCalls = 0;
+
+TEST_F(FileStoreTest, SavedHookRunsAfterEachWrittenSaveOnly) {
+  gSavedCalls = 0;
+  FileStore::setSavedHook([] { ++gSavedCalls; });
+  writeBytes(dir_ / "blocker", "not a folder");
+  FileStore file(storePath()), blocked((dir_ / "blocker" / "store").string());
+  PersistentStore store = storeWith({{"a", 1}});
+  EXPECT_FALSE(blocked.saveIfDirty(store));
+  EXPECT_EQ(gSavedCalls, 0);  // nothing written: nothing to copy
+  EXPECT_TRUE(file.saveIfDirty(store));
+  EXPECT_EQ(gSavedCalls, 1);
+  EXPECT_TRUE(file.saveIfDirty(store));  // clean: no write
+  store.setInt("a", 2);
+  EXPECT_TRUE(file.saveIfDirty(store));
+  FileStore::setSavedHook(nullptr);
+  EXPECT_EQ(gSavedCalls, 2);
+}
+
 class EnvVar {
  public:
   explicit EnvVar(const char* name) : name_(name) {

@@ -80,6 +80,10 @@ Game::~Game() {
 
 Runtime* Game::runtime() { return world_ ? &world_->rt : nullptr; }
 
+std::string Game::reportText() {
+  return world_ && runEnd_ ? buildReport(world_->rt, &world_->ads) : std::string();
+}
+
 bool Game::fail(int status) {
   status_ = status;
   over_ = true;
@@ -321,7 +325,7 @@ int Game::finish() {
          << ", scene loaded " << sceneMs_ << " (from " << openedMs_ << ")\n";
     err_ << "drift: first frame shown " << t.firstFrame << " ms after start\n";
   }
-  if (o_.reportJson) out_ << buildReport(world_->rt, &world_->ads) << "\n";
+  if (o_.reportJson) out_ << reportText() << "\n";
   return status_;
 }
 

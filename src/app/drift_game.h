@@ -58,6 +58,9 @@ class Game {
 
   // The runtime once started (tests read the scene through it).
   Runtime* runtime();
+  // The --report json text of the run so far; empty before the first scene. A page asks for it
+  // at any moment.
+  std::string reportText();
   long long framesRun() const { return frame_; }
 
  private:

@@ -141,7 +141,7 @@ bool readSettings(const json& s, const char* kind, const std::vector<Setting>& s
   for (const auto& [key, value] : s.items()) {
     Place here = at.at(at.field + "." + key);
     auto it = std::find_if(settings.begin(), settings.end(),
-                           [&](const Setting& x) { return key == x.name; });
+                           [&key = key](const Setting& x) { return key == x.name; });
     if (it == settings.end()) {
       std::vector<std::string> names;
       for (const auto& x : settings) names.push_back(x.name);

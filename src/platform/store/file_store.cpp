@@ -29,6 +29,8 @@ constexpr std::string_view kEndPrefix = "end ";
 constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 constexpr int kMaxKeptAside = 10000;
 
+void (*gSavedHook)() = nullptr;
+
 std::string osReason(int err) { return std::generic_category().message(err); }
 
 bool isLiteralKeyByte(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '\\' && c != '='; }
@@ -359,8 +361,11 @@ bool FileStore::saveIfDirty(PersistentStore& store, std::string* error) {
     return false;
   }
   store.markSaved();
+  if (gSavedHook) gSavedHook();
   return true;
 }
+
+void FileStore::setSavedHook(void (*hook)()) { gSavedHook = hook; }
 
 std::string FileStore::defaultPath() {
   return (std::filesystem::path(userFolder("XDG_DATA_HOME", ".local/share")) / "store").string();

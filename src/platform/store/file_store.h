@@ -41,6 +41,10 @@ class FileStore {
   // $XDG_DATA_HOME/drift/store, else $HOME/.local/share/drift/store.
   static std::string defaultPath();
 
+  // Called after every save that wrote a file (none by default): in a browser the saves live in
+  // memory until copied to the page's lasting storage, which this starts.
+  static void setSavedHook(void (*hook)());
+
   // Stops the next saves after the temporary file is flushed and before the rename, leaving
   // things as a crash at that moment would.
   void failBeforeRenameForTest(bool fail) { failBeforeRename_ = fail; }

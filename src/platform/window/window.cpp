@@ -1,5 +1,9 @@
 #include "platform/window/window.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 namespace drift {
 
 Window::~Window() { close(); }
@@ -61,15 +65,27 @@ void Window::swap() {
   if (window_) SDL_GL_SwapWindow(window_);
 }
 
+// In a page the canvas's pixels are what WebGL draws into, and the page sets them itself (at a
+// render scale below the device's pixel ratio when frames run late); SDL reckons its own.
+void Window::drawableSize(int& w, int& h) const {
+  w = h = 0;
+  if (!window_) return;
+#ifdef __EMSCRIPTEN__
+  emscripten_get_canvas_element_size("#canvas", &w, &h);
+#else
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+#endif
+}
+
 int Window::drawableWidth() const {
-  int w = 0, h = 0;
-  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  int w, h;
+  drawableSize(w, h);
   return w;
 }
 
 int Window::drawableHeight() const {
-  int w = 0, h = 0;
-  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  int w, h;
+  drawableSize(w, h);
   return h;
 }
 

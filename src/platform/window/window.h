@@ -47,6 +47,8 @@ class Window {
   SDL_GLContext glContext() const { return context_; }
 
  private:
+  void drawableSize(int& w, int& h) const;
+
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool videoInit_ = false;
