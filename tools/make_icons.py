@@ -18,7 +18,7 @@ import zlib
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "web" / "icons"
 
-BACKGROUND = (0x14, 0x17, 0x1F)  # the manifest's background_color and theme_color
+BACKGROUND = (0x14, 0x18, 0x1F)  # the manifest's background_color and theme_color
 MARK = (0x5A, 0x60, 0x6E)
 BODY = (0xFF, 0x6A, 0x1F)
 GLASS = (0x1E, 0x2A, 0x3A)
