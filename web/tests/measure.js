@@ -3,7 +3,7 @@
 //   download    what a first visit fetches, raw and gzip -9 as a compressing host sends it
 //   first frame navigation to the first drawn frame, on a fresh phone each time
 //   frame time  a track under the autopilot at the phone's 1688 x 780 pixels: headless chromium
-//               (SwiftShader, frame-rate limit off) beside the desktop build on llvmpipe under
+//               (SwiftShader, paced at 60 frames a second) beside the desktop build on llvmpipe under
 //               Xvfb at the same size, in the same run; median and 99th percentile
 //   replay      docs/demo.replay played in the page against the desktop's headless report
 // Options: --runs N (first-frame visits, default 5), --frames N (frames timed, default 600);
@@ -84,12 +84,12 @@ const summary = (name, steps, size) =>
   `  ${name} at ${size}: median ${ms(quantile(steps, 0.5))}, 99th percentile ${ms(quantile(steps, 0.99))}` +
   ` over ${steps.length} frames`;
 
-// Intervals between the page's frames, from the browser's own frame callbacks, with the frame
-// rate limit off so that the figure is the work of a frame and not the display's pace.
-async function webFrameTimes(site) {
-  const browser = await launch(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
+// Intervals between the page's frames, from the browser's own frame callbacks: what a player
+// sees. The browser paces frames at 60 a second, so a median of 16.7 ms means "at most that"
+// (unpaced, headless chromium's callbacks outrun what it draws and the figures mean nothing).
+async function webFrameTimes(browser, site, deviceScaleFactor) {
+  const context = await browser.newContext({...PHONE, deviceScaleFactor});
   try {
-    const context = await phone(browser);
     const page = await game.open(context, `${site.url}?scene=${TRACK}&autopilot`);
     await page.waitForTimeout(2000);  // past the scene's first frames
     const steps = await page.evaluate((n) => new Promise((resolve) => {
@@ -110,7 +110,7 @@ async function webFrameTimes(site) {
     });
     return {steps, size};
   } finally {
-    await browser.close();
+    await context.close();
   }
 }
 
@@ -129,14 +129,31 @@ function nativeFrameTimes(work) {
   return steps.slice(120);
 }
 
-async function frameTimes(site, work) {
-  const web = await webFrameTimes(site);
+// The page lowers its render scale (to half the device's ratio at least) while frames run late,
+// so on the phone it may draw fewer pixels than the native run. A second run at twice the
+// phone's ratio has that floor at the phone's full 1688 x 780: its figure is the same pixel size
+// as the native one, or more pixels still on time.
+async function frameTimes(browser, site, work) {
+  const runs = [];
+  for (const ratio of [PHONE.deviceScaleFactor, 2 * PHONE.deviceScaleFactor])
+    runs.push({ratio, ...await webFrameTimes(browser, site, ratio)});
   const native = nativeFrameTimes(work);
   console.log(`frame time on track ${TRACK} under the autopilot:`);
-  console.log(summary('web, headless chromium, SwiftShader', web.steps, web.size));
+  for (const run of runs)
+    console.log(summary(`web, headless chromium, SwiftShader, device ratio ${run.ratio}`, run.steps,
+                        run.size));
   console.log(summary('native, llvmpipe', native, PIXELS));
-  const ratio = quantile(web.steps, 0.5) / quantile(native, 0.5);
-  console.log(`  web median / native median: ${ratio.toFixed(2)} (target <= 1.5)`);
+  const [w, h] = PIXELS.split('x').map(Number);
+  const fair = runs.find((run) => {
+    const [rw, rh] = run.size.split('x').map(Number);
+    return rw >= w && rh >= h;
+  });
+  if (!fair) {
+    console.log('  no web run drew the native run\'s pixels: no ratio to give');
+    return;
+  }
+  const ratio = quantile(fair.steps, 0.5) / quantile(native, 0.5);
+  console.log(`  web median (at ${fair.size}) / native median: ${ratio.toFixed(2)} (target <= 1.5)`);
 }
 
 // The demo replay in the page against the desktop's headless report of it.
@@ -184,7 +201,7 @@ async function main() {
   try {
     if (wanted('download')) await download(browser, site);
     if (wanted('first-frame')) await firstFrames(browser, site);
-    if (wanted('frames')) await frameTimes(site, work);
+    if (wanted('frames')) await frameTimes(browser, site, work);
     if (wanted('replay')) await replay(browser, site, work);
   } finally {
     await browser.close();

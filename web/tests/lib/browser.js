@@ -30,8 +30,8 @@ const FLAGS = [
   '--no-first-run',
 ];
 
-function launch(extraFlags = []) {
-  const args = [...FLAGS, ...extraFlags];
+function launch() {
+  const args = [...FLAGS];
   // Chromium's sandbox refuses to start as root; as any other user it stays on.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launch({executablePath: chromiumPath(), headless: true, args});
