@@ -3,8 +3,8 @@
 //   download    what a first visit fetches, raw and gzip -9 as a compressing host sends it
 //   first frame navigation to the first drawn frame, on a fresh phone each time
 //   frame time  a track under the autopilot at the phone's 1688 x 780 pixels: headless chromium
-//               (SwiftShader, paced at 60 frames a second) beside the desktop build on llvmpipe under
-//               Xvfb at the same size, in the same run; median and 99th percentile
+//               (SwiftShader, paced at 60 frames a second) beside the desktop build on llvmpipe
+//               under Xvfb at the same size, in the same run; median and 99th percentile
 //   replay      docs/demo.replay played in the page against the desktop's headless report
 // Options: --runs N (first-frame visits, default 5), --frames N (frames timed, default 600);
 // names (download, first-frame, frames, replay) pick some of the four.
@@ -20,7 +20,8 @@ const game = require('./lib/game');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const SITE = path.resolve(process.env.DRIFT_SITE || path.join(ROOT, 'build', 'web', 'site'));
-const NATIVE = path.resolve(process.env.DRIFT_NATIVE || path.join(ROOT, 'build', 'default', 'src', 'drift'));
+const NATIVE =
+    path.resolve(process.env.DRIFT_NATIVE || path.join(ROOT, 'build', 'default', 'src', 'drift'));
 const TRACK = game.BUILD.indexOf('track1.json');
 const PIXELS = `${PHONE.viewport.width * PHONE.deviceScaleFactor}x${
     PHONE.viewport.height * PHONE.deviceScaleFactor}`;
@@ -76,13 +77,15 @@ async function firstFrames(browser, site) {
       await context.close();
     }
   }
-  console.log(`navigation to first frame, ${RUNS} fresh visits: median ${ms(quantile(times, 0.5))}` +
-              `, slowest ${ms(Math.max(...times))} (target < 1500 ms) [${times.map((t) => t.toFixed(0))}]`);
+  console.log(
+      `navigation to first frame, ${RUNS} fresh visits: median ${ms(quantile(times, 0.5))}` +
+      `, slowest ${ms(Math.max(...times))} (target < 1500 ms) [${times.map((t) => t.toFixed(0))}]`);
 }
 
 const summary = (name, steps, size) =>
-  `  ${name} at ${size}: median ${ms(quantile(steps, 0.5))}, 99th percentile ${ms(quantile(steps, 0.99))}` +
-  ` over ${steps.length} frames`;
+    `  ${name} at ${size}: median ${ms(quantile(steps, 0.5))}, 99th percentile ${
+        ms(quantile(steps, 0.99))}` +
+    ` over ${steps.length} frames`;
 
 // Intervals between the page's frames, from the browser's own frame callbacks: what a player
 // sees. The browser paces frames at 60 a second, so a median of 16.7 ms means "at most that"
@@ -92,17 +95,21 @@ async function webFrameTimes(browser, site, deviceScaleFactor) {
   try {
     const page = await game.open(context, `${site.url}?scene=${TRACK}&autopilot`);
     await page.waitForTimeout(2000);  // past the scene's first frames
-    const steps = await page.evaluate((n) => new Promise((resolve) => {
-      const out = [];
-      let last = null;
-      const tick = (t) => {
-        if (last !== null) out.push(t - last);
-        last = t;
-        if (out.length < n) requestAnimationFrame(tick);
-        else resolve(out);
-      };
-      requestAnimationFrame(tick);
-    }), FRAMES);
+    const steps = await page.evaluate(
+        (n) => new Promise((resolve) => {
+          const out = [];
+          let last = null;
+          const tick = (t) => {
+            if (last !== null) out.push(t - last);
+            last = t;
+            if (out.length < n)
+              requestAnimationFrame(tick);
+            else
+              resolve(out);
+          };
+          requestAnimationFrame(tick);
+        }),
+        FRAMES);
     // The render scale drops below the device's when frames run late: say what was drawn.
     const size = await page.evaluate(() => {
       const c = document.getElementById('canvas');
@@ -118,14 +125,22 @@ async function webFrameTimes(browser, site, deviceScaleFactor) {
 // llvmpipe under Xvfb at the phone's pixel size; the first two seconds of loading are left out.
 function nativeFrameTimes(work) {
   const record = path.join(work, 'native.replay');
-  const args = ['--scene', String(TRACK), '--autopilot', '--size', PIXELS, '--frames',
-                String(FRAMES + 120), '--record', record, '--store', path.join(work, 'store-frames')];
-  const command = process.env.DISPLAY ? [NATIVE, ...args] :
+  const args = [
+    '--scene', String(TRACK), '--autopilot', '--size', PIXELS, '--frames', String(FRAMES + 120),
+    '--record', record, '--store', path.join(work, 'store-frames')
+  ];
+  const command = process.env.DISPLAY ?
+      [NATIVE, ...args] :
       ['xvfb-run', '-a', '-s', `-screen 0 ${PIXELS}x24`, NATIVE, ...args];
-  execFileSync(command[0], command.slice(1),
-               {stdio: ['ignore', 'ignore', 'pipe'], env: {...process.env, SDL_AUDIODRIVER: 'dummy'}});
-  const steps = fs.readFileSync(record, 'utf8').split('\n').filter(Boolean).map(JSON.parse)
-                    .filter((e) => typeof e.step === 'number').map((e) => e.step * 1000);
+  execFileSync(
+      command[0], command.slice(1),
+      {stdio: ['ignore', 'ignore', 'pipe'], env: {...process.env, SDL_AUDIODRIVER: 'dummy'}});
+  const steps = fs.readFileSync(record, 'utf8')
+                    .split('\n')
+                    .filter(Boolean)
+                    .map(JSON.parse)
+                    .filter((e) => typeof e.step === 'number')
+                    .map((e) => e.step * 1000);
   return steps.slice(120);
 }
 
@@ -140,8 +155,8 @@ async function frameTimes(browser, site, work) {
   const native = nativeFrameTimes(work);
   console.log(`frame time on track ${TRACK} under the autopilot:`);
   for (const run of runs)
-    console.log(summary(`web, headless chromium, SwiftShader, device ratio ${run.ratio}`, run.steps,
-                        run.size));
+    console.log(summary(
+        `web, headless chromium, SwiftShader, device ratio ${run.ratio}`, run.steps, run.size));
   console.log(summary('native, llvmpipe', native, PIXELS));
   const [w, h] = PIXELS.split('x').map(Number);
   const fair = runs.find((run) => {
@@ -153,19 +168,25 @@ async function frameTimes(browser, site, work) {
     return;
   }
   const ratio = quantile(fair.steps, 0.5) / quantile(native, 0.5);
-  console.log(`  web median (at ${fair.size}) / native median: ${ratio.toFixed(2)} (target <= 1.5)`);
+  console.log(
+      `  web median (at ${fair.size}) / native median: ${ratio.toFixed(2)} (target <= 1.5)`);
 }
 
 // The demo replay in the page against the desktop's headless report of it.
 async function replay(browser, site, work) {
-  const nativeReport = JSON.parse(execFileSync(NATIVE, [
-    '--headless', '--replay', path.join(ROOT, 'docs', 'demo.replay'), '--report', 'json',
-    '--store', path.join(work, 'store-replay')], {encoding: 'utf8'}));
+  const nativeReport = JSON.parse(execFileSync(
+      NATIVE,
+      [
+        '--headless', '--replay', path.join(ROOT, 'docs', 'demo.replay'), '--report', 'json',
+        '--store', path.join(work, 'store-replay')
+      ],
+      {encoding: 'utf8'}));
   const context = await phone(browser);
   try {
     const page = await game.open(context, `${site.url}?replay=replays/demo.replay`);
-    await game.until('the replay to end', () => page.evaluate(() => window.drift.ended),
-                     {limitMs: 900000, everyMs: 1000});
+    await game.until(
+        'the replay to end', () => page.evaluate(() => window.drift.ended),
+        {limitMs: 900000, everyMs: 1000});
     const webReport = await game.report(page);
     const same = JSON.stringify(webReport) === JSON.stringify(nativeReport);
     console.log(`docs/demo.replay: ${nativeReport.frames} frames, web report ${
@@ -173,8 +194,10 @@ async function replay(browser, site, work) {
     if (!same) {
       for (const key of Object.keys(nativeReport)) {
         if (JSON.stringify(webReport[key]) !== JSON.stringify(nativeReport[key]))
-          console.log(`  ${key}: web ${JSON.stringify(webReport[key]).slice(0, 200)}\n` +
-                      `  ${' '.repeat(key.length)}  native ${JSON.stringify(nativeReport[key]).slice(0, 200)}`);
+          console.log(
+              `  ${key}: web ${JSON.stringify(webReport[key]).slice(0, 200)}\n` +
+              `  ${' '.repeat(key.length)}  native ${
+                  JSON.stringify(nativeReport[key]).slice(0, 200)}`);
       }
       process.exitCode = 1;
     }
@@ -192,8 +215,8 @@ async function main() {
     console.error(`measure: ${NATIVE} is not built: cmake --build --preset default first`);
     process.exit(2);
   }
-  const only = process.argv.slice(2).filter((a, i, all) => !a.startsWith('--') &&
-                                           !(all[i - 1] || '').startsWith('--'));
+  const only = process.argv.slice(2).filter(
+      (a, i, all) => !a.startsWith('--') && !(all[i - 1] || '').startsWith('--'));
   const wanted = (name) => only.length === 0 || only.includes(name);
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'drift-measure-'));
   const site = await serveSite(SITE);

@@ -13,8 +13,7 @@ const {isPicture} = require('./lib/png');
 const game = require('./lib/game');
 
 const ROOT = path.resolve(__dirname, '..', '..');
-const SITE = path.resolve(process.env.DRIFT_SITE ||
-                          path.join(ROOT, 'build', 'web', 'site'));
+const SITE = path.resolve(process.env.DRIFT_SITE || path.join(ROOT, 'build', 'web', 'site'));
 const TRACK = game.BUILD.indexOf('track1.json');
 
 function check(ok, what) {
@@ -67,23 +66,27 @@ async function touchThroughTheGame({context, url, shots}) {
 
 async function autopilotLapAndReload({context, url, shots}) {
   const page = await game.open(context, `${url}?scene=${TRACK}&autopilot`);
-  await game.until('the autopilot to finish', () => page.evaluate(() => window.drift.ended),
-                   {limitMs: 300000, everyMs: 500});
+  await game.until(
+      'the autopilot to finish', () => page.evaluate(() => window.drift.ended),
+      {limitMs: 300000, everyMs: 500});
   const done = await game.report(page);
   const best = done.store.highscore;
   check(best > 0, `the finished lap left no best score: ${JSON.stringify(done.store)}`);
-  check(game.object(done, 'HighText').text === `HighScore: ${best}`,
-        'the results do not show the best score');
+  check(
+      game.object(done, 'HighText').text === `HighScore: ${best}`,
+      'the results do not show the best score');
   await screenshot(page, shots, 'results');
   await page.evaluate(() => window.drift.saved());
 
   await page.goto(url);
   await game.firstFrame(page);
   const garage = await game.report(page);
-  check(garage.store.highscore === best,
-        `after a reload the best score is ${garage.store.highscore}, not ${best}`);
-  check(game.object(garage, 'BestScore').text === `HighScore: ${best}`,
-        'the garage does not show the kept best score');
+  check(
+      garage.store.highscore === best,
+      `after a reload the best score is ${garage.store.highscore}, not ${best}`);
+  check(
+      game.object(garage, 'BestScore').text === `HighScore: ${best}`,
+      'the garage does not show the kept best score');
 }
 
 async function startsOffline({context, shots}) {
@@ -126,9 +129,11 @@ async function cacheNameFollowsTheFiles() {
     fs.writeFileSync(path.join(dir, 'index.html'), '<!doctype html>');
     fs.writeFileSync(path.join(dir, 'drift.data'), 'assets');
     const first = stamp();
-    check(['./', 'drift.data', 'index.html', 'manifest.webmanifest', 'icons/icon-192.png']
-              .every((f) => first.files.includes(f)) && !first.files.includes('service-worker.js'),
-          `the worker's list misses a file or holds itself: ${first.files}`);
+    check(
+        ['./', 'drift.data', 'index.html', 'manifest.webmanifest', 'icons/icon-192.png'].every(
+            (f) => first.files.includes(f)) &&
+            !first.files.includes('service-worker.js'),
+        `the worker's list misses a file or holds itself: ${first.files}`);
     check(stamp().cache === first.cache, 'the same files gave another cache name');
     fs.writeFileSync(path.join(dir, 'drift.data'), 'assetz');
     check(stamp().cache !== first.cache, 'a changed file kept the old cache name');
@@ -146,10 +151,13 @@ async function blankIsNotAPicture({context}) {
 const TESTS = [
   ['the service worker\'s cache name changes with any file of the site', cacheNameFollowsTheFiles],
   ['a one-colour screen is not taken for a picture', blankIsNotAPicture],
-  ['by touch: garage, paint, DRIVE, a track, then gas and steering at once move the car',
-   touchThroughTheGame],
-  ['the autopilot finishes a lap and the best score is there after a reload',
-   autopilotLapAndReload],
+  [
+    'by touch: garage, paint, DRIVE, a track, then gas and steering at once move the car',
+    touchThroughTheGame
+  ],
+  [
+    'the autopilot finishes a lap and the best score is there after a reload', autopilotLapAndReload
+  ],
   ['the service worker starts the game without a network', startsOffline],
 ];
 
@@ -160,8 +168,8 @@ async function main() {
   }
   const only = process.argv[2] || '';
   const chosen = TESTS.filter(([name]) => name.includes(only));
-  const shots = process.env.DRIFT_SCREENSHOTS ||
-                fs.mkdtempSync(path.join(os.tmpdir(), 'drift-web-shots-'));
+  const shots =
+      process.env.DRIFT_SCREENSHOTS || fs.mkdtempSync(path.join(os.tmpdir(), 'drift-web-shots-'));
   const site = await serveSite(SITE);
   const browser = await launch();
   let failed = 0;
@@ -183,8 +191,12 @@ async function main() {
     const long = chosen.filter(([, test]) => test === autopilotLapAndReload);
     const rest = chosen.filter(([, test]) => test !== autopilotLapAndReload);
     await Promise.all([
-      (async () => { for (const t of long) await run(t); })(),
-      (async () => { for (const t of rest) await run(t); })(),
+      (async () => {
+        for (const t of long) await run(t);
+      })(),
+      (async () => {
+        for (const t of rest) await run(t);
+      })(),
     ]);
   } finally {
     await browser.close();

@@ -46,8 +46,10 @@ const PHONE = {
   serviceWorkers: 'allow',
 };
 
-function phone(browser) {
-  return browser.newContext(PHONE);
-}
+function phone(browser) { return browser.newContext(PHONE); }
 
-module.exports = {launch, phone, PHONE};
+module.exports = {
+  launch,
+  phone,
+  PHONE
+};

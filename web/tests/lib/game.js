@@ -54,9 +54,11 @@ async function open(context, url) {
 }
 
 async function firstFrame(page) {
-  const state = await until('the first frame', () => page.evaluate(
-      () => window.drift && (window.drift.failed || window.drift.firstFrameMs !== null) &&
-          {failed: window.drift.failed, ms: window.drift.firstFrameMs}));
+  const state = await until(
+      'the first frame',
+      () => page.evaluate(
+          () => window.drift && (window.drift.failed || window.drift.firstFrameMs !== null) &&
+              {failed: window.drift.failed, ms: window.drift.firstFrameMs}));
   if (state.failed) throw new Error(`the game failed to start: ${page.problems.join('; ')}`);
   return state.ms;
 }
@@ -127,5 +129,14 @@ async function fingers(page) {
 }
 
 module.exports = {
-  until, report, reportWhen, object, open, firstFrame, centreOf, adCloseCentre, fingers, BUILD,
+  until,
+  report,
+  reportWhen,
+  object,
+  open,
+  firstFrame,
+  centreOf,
+  adCloseCentre,
+  fingers,
+  BUILD,
 };

@@ -33,9 +33,12 @@ function decodePng(buffer) {
       const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
       const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
       let predicted = 0;
-      if (filter === 1) predicted = a;
-      else if (filter === 2) predicted = b;
-      else if (filter === 3) predicted = (a + b) >> 1;
+      if (filter === 1)
+        predicted = a;
+      else if (filter === 2)
+        predicted = b;
+      else if (filter === 3)
+        predicted = (a + b) >> 1;
       else if (filter === 4) {
         const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
         predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
@@ -65,4 +68,8 @@ function isPicture(buffer) {
   return stats.colours >= 16 && stats.varied >= 0.1;
 }
 
-module.exports = {decodePng, pictureStats, isPicture};
+module.exports = {
+  decodePng,
+  pictureStats,
+  isPicture
+};
