@@ -28,3 +28,8 @@ set_property(TARGET drift_page APPEND PROPERTY LINK_DEPENDS ${drift_page_assets}
   "${PROJECT_SOURCE_DIR}/docs/demo.replay" "${drift_web_dir}/drift-page.js"
   "${drift_web_dir}/drift-library.js")
 configure_file("${drift_web_dir}/index.html" "${drift_site}/index.html" COPYONLY)
+# Fonts cut down to what the game draws, and the manifest, icons and service worker.
+include(${PROJECT_SOURCE_DIR}/cmake/web-fonts.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/web-offline.cmake)
+drift_use_web_fonts(drift_page)
+drift_make_offline(drift_page "${drift_site}")

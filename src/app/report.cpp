@@ -24,6 +24,11 @@ std::string reportOf(Runtime& rt, const LocalAdService* ads) {
     e["tag"] = o.tag();
     e["active"] = o.activeSelf();
     if (auto* label = o.get<TextLabel>()) e["text"] = label->text();
+    // Where the player's car is: a run seen from outside (a browser test) can tell it moved.
+    if (o.tag() == "Player") {
+      const Vec3 p = o.position();
+      e["position"] = {p.x, p.y, p.z};
+    }
     objects.push_back(std::move(e));
   }
   r["objects"] = std::move(objects);

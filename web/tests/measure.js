@@ -1,0 +1,239 @@
+// The browser game's figures, measured rather than asserted (a shared machine is too noisy for
+// timed tests): `node web/tests/measure.js` after scripts/web build and the default build.
+//   download    what a first visit fetches, raw and gzip -9 as a compressing host sends it
+//   first frame navigation to the first drawn frame, on a fresh phone each time
+//   frame time  a track under the autopilot at the phone's 1688 x 780 pixels: headless chromium
+//               (SwiftShader, paced at 60 frames a second) beside the desktop build on llvmpipe
+//               under Xvfb at the same size, in the same run; median and 99th percentile
+//   replay      docs/demo.replay played in the page against the desktop's headless report
+// Options: --runs N (first-frame visits, default 5), --frames N (frames timed, default 600);
+// names (download, first-frame, frames, replay) pick some of the four.
+'use strict';
+const {execFileSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const {launch, phone, PHONE} = require('./lib/browser');
+const {serveSite} = require('./lib/site');
+const game = require('./lib/game');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const SITE = path.resolve(process.env.DRIFT_SITE || path.join(ROOT, 'build', 'web', 'site'));
+const NATIVE =
+    path.resolve(process.env.DRIFT_NATIVE || path.join(ROOT, 'build', 'default', 'src', 'drift'));
+const TRACK = game.BUILD.indexOf('track1.json');
+const PIXELS = `${PHONE.viewport.width * PHONE.deviceScaleFactor}x${
+    PHONE.viewport.height * PHONE.deviceScaleFactor}`;
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(`--${name}`);
+  return at > 0 ? Number(process.argv[at + 1]) : fallback;
+}
+const RUNS = option('runs', 5);
+const FRAMES = option('frames', 600);
+
+function quantile(values, q) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+}
+const ms = (v) => `${v.toFixed(1)} ms`;
+const mb = (v) => `${(v / 1e6).toFixed(2)} MB`;
+
+async function download(browser, site) {
+  const context = await phone(browser);
+  try {
+    site.sent.length = 0;
+    const page = await game.open(context, site.url);
+    await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
+    await page.waitForTimeout(1000);  // the worker's checks of what the page already has
+    const files = new Map();
+    for (const {path: file, bytes} of site.sent) {
+      const gz = zlib.gzipSync(fs.readFileSync(path.join(SITE, file)), {level: 9}).length;
+      const seen = files.get(file) || {bytes: 0, gz: 0, times: 0};
+      files.set(file, {bytes: seen.bytes + bytes, gz: seen.gz + gz, times: seen.times + 1});
+    }
+    let bytes = 0, gz = 0;
+    console.log('download on a first visit (file: raw, gzip -9, times fetched):');
+    for (const [file, f] of [...files].sort((a, b) => b[1].gz - a[1].gz)) {
+      console.log(`  ${file}: ${f.bytes} B, ${f.gz} B gzipped, ${f.times}x`);
+      bytes += f.bytes;
+      gz += f.gz;
+    }
+    console.log(`  total: ${mb(bytes)} raw, ${mb(gz)} gzipped (target <= 2 MB gzipped)`);
+  } finally {
+    await context.close();
+  }
+}
+
+async function firstFrames(browser, site) {
+  const times = [];
+  for (let i = 0; i < RUNS; ++i) {
+    const context = await phone(browser);
+    try {
+      const page = await game.open(context, site.url);
+      times.push(await game.firstFrame(page));
+    } finally {
+      await context.close();
+    }
+  }
+  console.log(
+      `navigation to first frame, ${RUNS} fresh visits: median ${ms(quantile(times, 0.5))}` +
+      `, slowest ${ms(Math.max(...times))} (target < 1500 ms) [${times.map((t) => t.toFixed(0))}]`);
+}
+
+const summary = (name, steps, size) =>
+    `  ${name} at ${size}: median ${ms(quantile(steps, 0.5))}, 99th percentile ${
+        ms(quantile(steps, 0.99))}` +
+    ` over ${steps.length} frames`;
+
+// Intervals between the page's frames, from the browser's own frame callbacks: what a player
+// sees. The browser paces frames at 60 a second, so a median of 16.7 ms means "at most that"
+// (unpaced, headless chromium's callbacks outrun what it draws and the figures mean nothing).
+async function webFrameTimes(browser, site, deviceScaleFactor) {
+  const context = await browser.newContext({...PHONE, deviceScaleFactor});
+  try {
+    const page = await game.open(context, `${site.url}?scene=${TRACK}&autopilot`);
+    await page.waitForTimeout(2000);  // past the scene's first frames
+    const steps = await page.evaluate(
+        (n) => new Promise((resolve) => {
+          const out = [];
+          let last = null;
+          const tick = (t) => {
+            if (last !== null) out.push(t - last);
+            last = t;
+            if (out.length < n)
+              requestAnimationFrame(tick);
+            else
+              resolve(out);
+          };
+          requestAnimationFrame(tick);
+        }),
+        FRAMES);
+    // The render scale drops below the device's when frames run late: say what was drawn.
+    const size = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return `${c.width}x${c.height}`;
+    });
+    return {steps, size};
+  } finally {
+    await context.close();
+  }
+}
+
+// The desktop build's own frame steps (real time between frames, as --record writes them), on
+// llvmpipe under Xvfb at the phone's pixel size; the first two seconds of loading are left out.
+function nativeFrameTimes(work) {
+  const record = path.join(work, 'native.replay');
+  const args = [
+    '--scene', String(TRACK), '--autopilot', '--size', PIXELS, '--frames', String(FRAMES + 120),
+    '--record', record, '--store', path.join(work, 'store-frames')
+  ];
+  const command = process.env.DISPLAY ?
+      [NATIVE, ...args] :
+      ['xvfb-run', '-a', '-s', `-screen 0 ${PIXELS}x24`, NATIVE, ...args];
+  execFileSync(
+      command[0], command.slice(1),
+      {stdio: ['ignore', 'ignore', 'pipe'], env: {...process.env, SDL_AUDIODRIVER: 'dummy'}});
+  const steps = fs.readFileSync(record, 'utf8')
+                    .split('\n')
+                    .filter(Boolean)
+                    .map(JSON.parse)
+                    .filter((e) => typeof e.step === 'number')
+                    .map((e) => e.step * 1000);
+  return steps.slice(120);
+}
+
+// The page lowers its render scale (to half the device's ratio at least) while frames run late,
+// so on the phone it may draw fewer pixels than the native run. A second run at twice the
+// phone's ratio has that floor at the phone's full 1688 x 780: its figure is the same pixel size
+// as the native one, or more pixels still on time.
+async function frameTimes(browser, site, work) {
+  const runs = [];
+  for (const ratio of [PHONE.deviceScaleFactor, 2 * PHONE.deviceScaleFactor])
+    runs.push({ratio, ...await webFrameTimes(browser, site, ratio)});
+  const native = nativeFrameTimes(work);
+  console.log(`frame time on track ${TRACK} under the autopilot:`);
+  for (const run of runs)
+    console.log(summary(
+        `web, headless chromium, SwiftShader, device ratio ${run.ratio}`, run.steps, run.size));
+  console.log(summary('native, llvmpipe', native, PIXELS));
+  const [w, h] = PIXELS.split('x').map(Number);
+  const fair = runs.find((run) => {
+    const [rw, rh] = run.size.split('x').map(Number);
+    return rw >= w && rh >= h;
+  });
+  if (!fair) {
+    console.log('  no web run drew the native run\'s pixels: no ratio to give');
+    return;
+  }
+  const ratio = quantile(fair.steps, 0.5) / quantile(native, 0.5);
+  console.log(
+      `  web median (at ${fair.size}) / native median: ${ratio.toFixed(2)} (target <= 1.5)`);
+}
+
+// The demo replay in the page against the desktop's headless report of it.
+async function replay(browser, site, work) {
+  const nativeReport = JSON.parse(execFileSync(
+      NATIVE,
+      [
+        '--headless', '--replay', path.join(ROOT, 'docs', 'demo.replay'), '--report', 'json',
+        '--store', path.join(work, 'store-replay')
+      ],
+      {encoding: 'utf8'}));
+  const context = await phone(browser);
+  try {
+    const page = await game.open(context, `${site.url}?replay=replays/demo.replay`);
+    await game.until(
+        'the replay to end', () => page.evaluate(() => window.drift.ended),
+        {limitMs: 900000, everyMs: 1000});
+    const webReport = await game.report(page);
+    const same = JSON.stringify(webReport) === JSON.stringify(nativeReport);
+    console.log(`docs/demo.replay: ${nativeReport.frames} frames, web report ${
+        same ? 'EQUALS' : 'DIFFERS FROM'} the native report`);
+    if (!same) {
+      for (const key of Object.keys(nativeReport)) {
+        if (JSON.stringify(webReport[key]) !== JSON.stringify(nativeReport[key]))
+          console.log(
+              `  ${key}: web ${JSON.stringify(webReport[key]).slice(0, 200)}\n` +
+              `  ${' '.repeat(key.length)}  native ${
+                  JSON.stringify(nativeReport[key]).slice(0, 200)}`);
+      }
+      process.exitCode = 1;
+    }
+  } finally {
+    await context.close();
+  }
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(SITE, 'index.html'))) {
+    console.error(`measure: ${SITE} has no index.html: run scripts/web build first`);
+    process.exit(2);
+  }
+  if (!fs.existsSync(NATIVE)) {
+    console.error(`measure: ${NATIVE} is not built: cmake --build --preset default first`);
+    process.exit(2);
+  }
+  const only = process.argv.slice(2).filter(
+      (a, i, all) => !a.startsWith('--') && !(all[i - 1] || '').startsWith('--'));
+  const wanted = (name) => only.length === 0 || only.includes(name);
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'drift-measure-'));
+  const site = await serveSite(SITE);
+  const browser = await launch();
+  try {
+    if (wanted('download')) await download(browser, site);
+    if (wanted('first-frame')) await firstFrames(browser, site);
+    if (wanted('frames')) await frameTimes(browser, site, work);
+    if (wanted('replay')) await replay(browser, site, work);
+  } finally {
+    await browser.close();
+    await site.close();
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
