@@ -141,7 +141,7 @@ bool WorldPass::update(Runtime& rt, const VehicleSystem* vehicles) {
 }
 
 void WorldPass::build(Runtime& rt) {
-  buildSceneContent(rt, cars, content);
+  buildSceneContent(rt, cars, models, content);
   std::vector<const Texture*> used;
   auto use = [&](const Material* m) {
     if (m && m->mainTexture()) used.push_back(m->mainTexture());
