@@ -279,7 +279,11 @@ void buildShape(Runtime& rt, SceneObject o, const ColliderShape& c, SceneContent
       if (!c.isTrigger && !p.material) p.surface = Surface::Grain;
       break;
     case ColliderShape::Shape::Sphere:
-      m.sphere(c.center, c.radius, color);
+      // A star pickup looks like one; its collider stays the ball it is.
+      if (c.isTrigger && o.tag() == "star")
+        m.star(c.center, c.radius, c.radius * 0.45f, c.radius * 0.3f, color);
+      else
+        m.sphere(c.center, c.radius, color);
       break;
     case ColliderShape::Shape::Capsule:
       m.capsule(c.center, c.radius, c.height, color);
