@@ -319,7 +319,7 @@ def track(title, points):
     ]
     for k in range(1, 6):
         o.append(ui(f"Star{k}", [0.5, 0.5], [0.5, 0.5], [-136 + 68 * (k - 1), 80], [52, 52], parent="Final Game",
-                    panel=[1, 0.82, 0.1, 1]))
+                    panel=[1, 0.82, 0.1, 1], texture="Star"))
     o += [
         ui("GarageButton", [0.5, 0.5], [0.5, 0.5], [-140, 175], [240, 60], parent="Final Game", panel=BUTTON,
            text="GARAGE", button=("Countdown", "sureManager", "GoBack")),
