@@ -62,16 +62,24 @@ struct Rig {
   void runTo(int frame) {
     while (frames < frame) this->frame();
   }
-  // From here on the frames are the garage's (made while the track's scene still stands, so
-  // the renderer sees a new runtime).
+  // From here on the frames are the garage's. One physics world lives at a time, so the track
+  // goes first, and the renderer starts again, so that it builds the new scene's content.
   bool inGarage = false;
   void toGarage() {
     if (inGarage) return;
     inGarage = true;
-    auto garage = std::make_unique<test::LoadedScene>(0);
-    renderer->setVehicles(&garage->vehicles);
-    garage->runtime.setRenderStage(renderer.get());
-    scene = std::move(garage);
+    scene.reset();
+    renderer->shutdown();
+    scene = std::make_unique<test::LoadedScene>(0);
+    std::string error;
+    if (!renderer->init(error)) {
+      std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+      ok = false;
+      return;
+    }
+    renderer->setViewport(window.drawableWidth(), window.drawableHeight());
+    renderer->setVehicles(&scene->vehicles);
+    scene->runtime.setRenderStage(renderer.get());
     for (int f = 0; f < 60; ++f) frame();
   }
 };
@@ -113,6 +121,10 @@ void BM_GarageFrame1280x720(benchmark::State& state) {
     return;
   }
   r.toGarage();
+  if (!r.ok) {
+    state.SkipWithError("no renderer for the garage");
+    return;
+  }
   for (auto _ : state) r.frame();
 }
 
