@@ -2,7 +2,8 @@
 // software renderer is the reference): one frame per repetition, so the median and the 99th
 // percentile of frame times come straight out. LP_NUM_THREADS=1 in the environment measures
 // the renderer on one thread. The second case goes on from a minute into the run, when the car
-// has laid a good stretch of skid marks.
+// has laid a good stretch of skid marks; the third draws the garage, whose line-up holds all
+// twenty car models (one on show). The cars are drawn from their models, as the game does.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "platform/model/car_model.h"
 #include "platform/render/renderer.h"
 #include "platform/window/window.h"
 #include "support/track_scene.h"
@@ -21,6 +23,7 @@ namespace {
 struct Rig {
   Window window;
   std::unique_ptr<test::LoadedScene> scene;
+  std::vector<CarModel> models;
   std::unique_ptr<Renderer> renderer;
   bool ok = false;
 
@@ -31,6 +34,10 @@ struct Rig {
       return;
     }
     scene = std::make_unique<test::LoadedScene>(5, /*autopilot=*/true);
+    if (!loadCarModels(assetDir(), scene->cars, models, error)) {
+      std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+      return;
+    }
     renderer = std::make_unique<Renderer>(assetDir());
     if (!renderer->init(error)) {
       std::fprintf(stderr, "render_bench: %s\n", error.c_str());
@@ -38,6 +45,7 @@ struct Rig {
     }
     renderer->setViewport(window.drawableWidth(), window.drawableHeight());
     renderer->setVehicles(&scene->vehicles);
+    renderer->setCarModels(&models);
     scene->runtime.setRenderStage(renderer.get());
     for (int f = 0; f < 120; ++f) frame();  // into a drifting stretch, buffers warm
     ok = true;
@@ -53,6 +61,26 @@ struct Rig {
   }
   void runTo(int frame) {
     while (frames < frame) this->frame();
+  }
+  // From here on the frames are the garage's. One physics world lives at a time, so the track
+  // goes first, and the renderer starts again, so that it builds the new scene's content.
+  bool inGarage = false;
+  void toGarage() {
+    if (inGarage) return;
+    inGarage = true;
+    scene.reset();
+    renderer->shutdown();
+    scene = std::make_unique<test::LoadedScene>(0);
+    std::string error;
+    if (!renderer->init(error)) {
+      std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+      ok = false;
+      return;
+    }
+    renderer->setViewport(window.drawableWidth(), window.drawableHeight());
+    renderer->setVehicles(&scene->vehicles);
+    scene->runtime.setRenderStage(renderer.get());
+    for (int f = 0; f < 60; ++f) frame();
   }
 };
 
@@ -86,6 +114,20 @@ void BM_TrackFrame1280x720AfterAMinute(benchmark::State& state) {
   for (auto _ : state) r.frame();
 }
 
+void BM_GarageFrame1280x720(benchmark::State& state) {
+  Rig& r = rig();
+  if (!r.ok) {
+    state.SkipWithError("no window or renderer");
+    return;
+  }
+  r.toGarage();
+  if (!r.ok) {
+    state.SkipWithError("no renderer for the garage");
+    return;
+  }
+  for (auto _ : state) r.frame();
+}
+
 void frameStatistics(benchmark::internal::Benchmark* b) {
   b->Iterations(1)
       ->Repetitions(400)
@@ -96,6 +138,7 @@ void frameStatistics(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_TrackFrame1280x720)->Apply(frameStatistics);
 BENCHMARK(BM_TrackFrame1280x720AfterAMinute)->Apply(frameStatistics);
+BENCHMARK(BM_GarageFrame1280x720)->Apply(frameStatistics);
 
 }  // namespace
 }  // namespace drift

@@ -280,5 +280,33 @@ TEST(HostileFileTest, CheckNamesAMissingTextureFile) {
       << r.err;
 }
 
+// A car model that is missing or broken stops the game at start, whatever the scene: exit 3,
+// naming the file and what is wrong with it.
+TEST(HostileFileTest, TheGameExitsThreeNamingAMissingOrBrokenCarModel) {
+  struct Case {
+    const char* model;
+    const char* bytes;  // null: the file is gone
+    const char* says;
+  } cases[] = {
+      {"car05.glb", nullptr, "cannot be read"},
+      {"car12.glb", "glTF but not really", "car12.glb: "},
+  };
+  for (const Case& c : cases) {
+    TempDir tmp;
+    const std::string assets = tmp.file("assets");
+    std::filesystem::copy(DRIFT_TEST_ASSETS, assets, std::filesystem::copy_options::recursive);
+    const std::string model = assets + "/models/" + c.model;
+    std::filesystem::remove(model);
+    if (c.bytes) std::ofstream(model, std::ios::binary) << c.bytes;
+    setenv("DRIFT_ASSETS", assets.c_str(), 1);
+    auto r = test::runDrift("--headless --frames 1 --scene 3 --store " + tmp.file("store"));
+    unsetenv("DRIFT_ASSETS");
+    EXPECT_EQ(r.status, 3) << c.model << ": " << r.err;
+    EXPECT_NE(r.err.find(model), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace drift

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
 #include "camera/gui_manager.h"
 #include "core/camera.h"
 #include "core/collider_shape.h"
@@ -23,6 +24,7 @@
 #include "core/track.h"
 #include "core/ui.h"
 #include "platform/adservice/local_ad_service.h"
+#include "platform/model/car_model.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture_cache.h"
 #include "platform/render/tire_effects.h"
@@ -601,6 +603,81 @@ INSTANTIATE_TEST_SUITE_P(Materials, CarPaint,
                          ::testing::Values(PaintRow{"body", "Body", {1, 0, 1, 1}, magenta},
                                            PaintRow{"rims", "Rim", {0, 1, 1, 1}, cyan}),
                          RowName());
+
+// A car drawn from its line-up model: its Body material paints the body alone, its Rim
+// material other pixels than those, and neither touches the glass, tyres or the world round it.
+TEST_F(RenderScreen, RepaintingAModelledCarChangesItsBodyAndNothingElse) {
+  test::LoadedScene scene(3);
+  Runtime& rt = scene.runtime;
+  std::vector<CarModel> models;
+  std::string error;
+  ASSERT_TRUE(loadCarModels(DRIFT_TEST_ASSETS, scene.cars, models, error)) << error;
+  renderer.setVehicles(&scene.vehicles);
+  renderer.setCarModels(&models);
+  ASSERT_EQ(scene.vehicles.cars().size(), 1u);
+  const Car& car = *scene.vehicles.cars()[0];
+  const std::string index = std::to_string(car.resolvedIndex());
+  Material* body = rt.materials().findMaterial("Body" + index);
+  Material* rim = rt.materials().findMaterial("Rim" + index);
+  ASSERT_TRUE(body && rim);
+
+  // From ahead and to the side, where paint, glass, lights and wheels show; with the map and
+  // the HUD (whose clock ticks) out of the picture.
+  frame(rt, 120);
+  rt.graph().find("MiniMapCamera").setActive(false);
+  rt.graph().find("Hud").setActive(false);
+  SceneObject cam = rt.graph().find("MainCamera");
+  ASSERT_NE(cam.script("CameraMove"), nullptr);
+  cam.script("CameraMove")->setEnabled(false);
+  const Vec3 at = car.object().position();
+  cam.setPosition(at + car.object().rotation() * Vec3{4, 1.2f, 3.5f});
+  cam.lookAt(at);
+  frame(rt);
+  // The world held still from here: the frames are drawn without a step between them.
+  auto still = [&] {
+    renderer.run(rt);
+    Image img;
+    EXPECT_TRUE(renderer.readPixels(img.rgba, img.width, img.height));
+    return img;
+  };
+  Texture& paint = rt.materials().texture("TestPaint");
+  auto paintedWith = [&](Material* m, Color c) {
+    const Texture* was = m->mainTexture();
+    paint.color = c;
+    m->setMainTexture(&paint);
+    const Image img = still();
+    m->setMainTexture(const_cast<Texture*>(was));
+    return img;
+  };
+  const Image before = still();
+  const Image bodyA = paintedWith(body, {1, 0, 1, 1}), bodyB = paintedWith(body, {0, 1, 0, 1});
+  const Image rimA = paintedWith(rim, {1, 0, 1, 1}), rimB = paintedWith(rim, {0, 1, 0, 1});
+  const Image after = still();
+  auto differs = [](const Image& a, const Image& b, int x, int y) {
+    const Pixel p = a.at(x, y), q = b.at(x, y);
+    return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 6;
+  };
+  int bodyPixels = 0, rimPixels = 0, both = 0, elsewhere = 0, dark = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool isBody = differs(bodyA, bodyB, x, y), isRim = differs(rimA, rimB, x, y);
+      bodyPixels += isBody;
+      rimPixels += isRim;
+      both += isBody && isRim;
+      // Away from what paint reaches, every picture is the one from before the paint.
+      if (!isBody && !isRim)
+        elsewhere += differs(before, bodyA, x, y) || differs(before, rimA, x, y) ||
+                     differs(before, after, x, y);
+      // The glass and tyres are near black; paint under them would show.
+      const Pixel p = bodyA.at(x, y);
+      dark += isBody && std::max({p.r, p.g, p.b}) < 24;
+    }
+  EXPECT_GT(bodyPixels, kWidth * kHeight / 50);
+  EXPECT_GT(rimPixels, 200);
+  EXPECT_EQ(both, 0);
+  EXPECT_EQ(elsewhere, 0);
+  EXPECT_EQ(dark, 0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Ads

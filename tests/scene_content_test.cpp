@@ -31,7 +31,7 @@ TEST_P(TrackContent, FarWallsStandWhereTheNearOnesDoAndTheCentreLineAloneIsThin)
   rt.graph().addComponent<Track>(road).controlPoints = GetParam().points;
   b.commit(3);
   gfx::SceneContent content;
-  gfx::buildSceneContent(rt, {}, content);
+  gfx::buildSceneContent(rt, {}, nullptr, content);
 
   int walls = 0, dashes = 0;
   for (const gfx::Piece& p : content.pieces) {

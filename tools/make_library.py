@@ -22,6 +22,7 @@ def main():
     for k in range(27):  # images from tools/make_paints.py
         textures[f"BodyPaint{k}"] = {"file": f"textures/paint/body{k}.png"}
         textures[f"RimPaint{k}"] = {"file": f"textures/paint/rim{k}.png"}
+    textures["Star"] = {"file": "textures/ui/star.png"}  # tools/make_star_texture.py
     textures["MiniMapTexture"] = {"renderTarget": [256, 256]}
     textures["GarageViewTexture"] = {"renderTarget": [320, 200]}
     for i in range(20):

@@ -369,7 +369,7 @@ def track(title, points):
     ]
     for k in range(1, 6):
         o.append(ui(f"Star{k}", [0.5, 0.5], [0.5, 0.5], [-136 + 68 * (k - 1), 80], [52, 52], parent="Final Game",
-                    panel=[1, 0.82, 0.1, 1]))
+                    panel=[1, 0.82, 0.1, 1], texture="Star"))
     o += [
         ui("GarageButton", [0.5, 0.5], [0.5, 0.5], [-196, 175], [180, 64], parent="Final Game", panel=BUTTON,
            text="GARAGE", button=("Countdown", "sureManager", "GoBack")),

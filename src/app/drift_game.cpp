@@ -15,6 +15,7 @@
 #include "app/window_session.h"
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
+#include "platform/model/car_model.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/vehicle_stepper.h"
 #include "vehicle/vehicle_package.h"
@@ -71,6 +72,7 @@ struct Game::World {
   Runtime rt;
   VehiclePackage vehicles;
   VehicleStepper stepper;
+  std::vector<CarModel> models;  // the line-up's looks, drawn by the window's renderer
 };
 
 Game::Game(const Options& options, std::ostream& out, std::ostream& err)
@@ -179,6 +181,10 @@ bool Game::load() {
 
   world_ = std::make_unique<World>(store_, cars_);
   Runtime& rt = world_->rt;
+  if (!loadCarModels(assetDir(), cars_, world_->models, error)) {
+    err_ << "drift: " << error << "\n";
+    return fail(kExitBadData);
+  }
   world_->vehicles.setAutopilot(autopilot_);
   rt.setVehicles(&world_->vehicles);
   rt.setPhysicsStage(&world_->physics);
@@ -199,7 +205,7 @@ bool Game::load() {
   if (!o.headless) {
     window_ = std::make_unique<WindowSession>();
     bool noDisplay = false;
-    if (!window_->open(o, rt, world_->ads, world_->vehicles,
+    if (!window_->open(o, rt, world_->ads, world_->vehicles, world_->models,
                        inputFile_.empty() ? nullptr : &timeline_, error, noDisplay)) {
       err_ << "drift: " << error << "\n";
       if (noDisplay) err_ << "drift: no display here; --headless runs without one\n";

@@ -5,6 +5,7 @@
 
 #include "app/drift_game.h"
 #include "platform/cardata/car_data.h"
+#include "platform/model/car_model.h"
 
 namespace drift {
 
@@ -20,6 +21,18 @@ bool loadCarCatalog(const std::string& assets, std::vector<CarParams>& cars, std
     char name[32];
     std::snprintf(name, sizeof name, "/cars/car%02d.json", i);
     if (!loadCarParams(assets + name, cars[static_cast<std::size_t>(i)], error)) return false;
+  }
+  return true;
+}
+
+bool loadCarModels(const std::string& assets, const std::vector<CarParams>& cars,
+                   std::vector<CarModel>& models, std::string& error) {
+  models.assign(cars.size(), CarModel{});
+  for (std::size_t i = 0; i < cars.size(); ++i) {
+    char name[48];
+    std::snprintf(name, sizeof name, "/models/car%02zu.glb", i);
+    const std::string index = std::to_string(i);
+    if (!loadCarModel(assets + name, "Body" + index, "Rim" + index, models[i], error)) return false;
   }
   return true;
 }

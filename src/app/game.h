@@ -23,6 +23,13 @@ struct CarParams;
 // file, the object and the field on bad car data.
 bool loadCarCatalog(const std::string& assets, std::vector<CarParams>& cars, std::string& error);
 
+struct CarModel;
+
+// The line-up's car models, one for each car of `cars`, from assets/models/car00.glb on. False
+// with `error` naming the file and what is wrong when one is missing or broken.
+bool loadCarModels(const std::string& assets, const std::vector<CarParams>& cars,
+                   std::vector<CarModel>& models, std::string& error);
+
 // Where assets are read from: DRIFT_ASSETS in the environment, else the source tree's.
 std::string assetDir();
 

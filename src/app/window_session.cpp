@@ -113,8 +113,8 @@ WindowSession::~WindowSession() {
 }
 
 bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
-                         VehiclePackage& vehicles, InputTimeline* timeline, std::string& error,
-                         bool& noDisplay) {
+                         VehiclePackage& vehicles, const std::vector<CarModel>& models,
+                         InputTimeline* timeline, std::string& error, bool& noDisplay) {
   State& s = *s_;
   noDisplay = false;
   // The text faces bake on worker threads while the window and its GL context are made.
@@ -131,6 +131,7 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   s.renderer->setViewport(s.window.drawableWidth(), s.window.drawableHeight());
   s.renderer->setAds(&ads);
   s.renderer->setVehicles(&vehicles);
+  s.renderer->setCarModels(&models);
   s.renderer->keepFrames(!o.screenshot.empty());  // read after the last frame is shown
   s.input = std::make_unique<PlatformInput>(&s.window, false);
   s.input->setPassive(!o.replay.empty());

@@ -13,6 +13,7 @@
 namespace drift {
 
 class InputTimeline;
+struct CarModel;
 class LocalAdService;
 class Runtime;
 class VehiclePackage;
@@ -29,8 +30,10 @@ class WindowSession {
   // False with `error` set when there is no display, no GL ES 3.0 context or the renderer's
   // assets are missing; `noDisplay` tells the first apart. A replay's timeline alone drives the
   // run; an --input timeline plays beside the player.
+  // `models`: the line-up's car models, which must outlive the window.
   bool open(const Options& options, Runtime& rt, LocalAdService& ads, VehiclePackage& vehicles,
-            InputTimeline* timeline, std::string& error, bool& noDisplay);
+            const std::vector<CarModel>& models, InputTimeline* timeline, std::string& error,
+            bool& noDisplay);
 
   // While the window lacks focus (and the run follows real time): follows the window's events
   // with the sound paused and says true, and the caller runs no frame, so the game clock does

@@ -257,8 +257,13 @@ bool appendMesh(const tinygltf::Model& model, int index, const Transform& placem
 
     ModelPrimitive run;
     run.firstIndex = static_cast<std::uint32_t>(out.indices.size());
-    if (prim.material >= 0 && prim.material < static_cast<int>(model.materials.size()))
-      run.material = model.materials[static_cast<std::size_t>(prim.material)].name;
+    if (prim.material >= 0 && prim.material < static_cast<int>(model.materials.size())) {
+      const tinygltf::Material& m = model.materials[static_cast<std::size_t>(prim.material)];
+      run.material = m.name;
+      const std::vector<double>& f = m.pbrMetallicRoughness.baseColorFactor;
+      for (std::size_t k = 0; k < 4 && k < f.size(); ++k)
+        run.baseColor[k] = static_cast<float>(std::fmin(1.0, std::fmax(0.0, f[k])));
+    }
     std::vector<std::uint32_t> corners;
     if (prim.indices >= 0) {
       if (!reader.open(prim.indices, "indices of " + label, TINYGLTF_TYPE_SCALAR, true))

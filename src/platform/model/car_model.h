@@ -15,6 +15,7 @@ namespace drift {
 // A run of triangles (indexCount indices from firstIndex) drawn with one named material.
 struct ModelPrimitive {
   std::string material;
+  std::array<float, 4> baseColor{1, 1, 1, 1};  // the material's base colour factor, RGBA
   std::uint32_t firstIndex = 0;
   std::uint32_t indexCount = 0;
 };

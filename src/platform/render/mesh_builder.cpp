@@ -214,6 +214,27 @@ void MeshBuilder::ringX(float x, float inner, float outer, float facing, Color c
   }
 }
 
+void MeshBuilder::star(Vec3 center, float outerRadius, float innerRadius, float depth,
+                       Color color) {
+  constexpr int kCorners = 10;  // points and the notches between them
+  Vec3 ring[kCorners];
+  for (int i = 0; i < kCorners; ++i) {
+    const float a = static_cast<float>(i) * kPi / 5;
+    const float r = i % 2 == 0 ? outerRadius : innerRadius;
+    ring[i] = center + Vec3{r * std::sin(a), r * std::cos(a), 0};
+  }
+  for (float side = -1; side <= 1; side += 2) {
+    const Vec3 peak = center + Vec3{0, 0, side * depth};
+    for (int i = 0; i < kCorners; ++i) {
+      const Vec3 a = ring[i], b = ring[(i + 1) % kCorners];
+      Vec3 n = normalized(cross(a - peak, b - peak));
+      if (n.z * side < 0) n = -n;
+      triangle(vertex(peak, n, 0, 0, color), vertex(a, n, 0, 0, color), vertex(b, n, 0, 0, color),
+               n);
+    }
+  }
+}
+
 void MeshBuilder::triangles(const std::vector<Vec3>& points, const std::vector<std::int32_t>& tris,
                             Color color) {
   const auto count = static_cast<std::int32_t>(points.size());

@@ -65,6 +65,9 @@ class MeshBuilder {
   // alternating between two colours (so a turning rim shows its spin).
   void ringX(float x, float innerRadius, float outerRadius, float facing, Color a, Color b,
              int segments = 18);
+  // A five-pointed star standing in the plane z = center.z, a point up, its faces rising to a
+  // peak `depth` in front and behind: flat-shaded facets that catch the light as it turns.
+  void star(Vec3 center, float outerRadius, float innerRadius, float depth, Color color);
   // A triangle mesh with flat normals (collider meshes).
   void triangles(const std::vector<Vec3>& points, const std::vector<std::int32_t>& tris,
                  Color color);

@@ -72,6 +72,7 @@ int Renderer::width() const { return s_->width; }
 int Renderer::height() const { return s_->height; }
 void Renderer::setAds(const LocalAdService* ads) { s_->screen.setAds(ads); }
 void Renderer::setVehicles(const VehicleSystem* vehicles) { s_->vehicles = vehicles; }
+void Renderer::setCarModels(const std::vector<CarModel>* models) { s_->world.setCarModels(models); }
 void Renderer::toggleFrameTimeOverlay() { s_->screen.toggleOverlay(); }
 void Renderer::setProgramCache(std::string folder) {
   s_->programs = ProgramCache(std::move(folder));

@@ -27,6 +27,7 @@
 namespace drift {
 
 class LocalAdService;
+struct CarModel;
 class VehicleSystem;
 class Runtime;
 
@@ -72,6 +73,9 @@ class Renderer final : public FrameStage {
   // them, the runtime's vehicles are drawn.
   void setAds(const LocalAdService* ads);
   void setVehicles(const VehicleSystem* vehicles);
+  // Optional: the line-up's car models by line-up index, which must outlive the renderer's use
+  // of them; a car without one is drawn as a box.
+  void setCarModels(const std::vector<CarModel>* models);
 
   void toggleFrameTimeOverlay();
   bool frameTimeOverlay() const;

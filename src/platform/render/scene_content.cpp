@@ -8,6 +8,8 @@
 #include "core/track.h"
 #include "core/track_geometry.h"
 #include "core/vehicle_system.h"
+#include "platform/model/car_model.h"
+#include "platform/render/car_content.h"
 #include "platform/render/tire_effects.h"
 
 namespace drift::gfx {
@@ -277,7 +279,11 @@ void buildShape(Runtime& rt, SceneObject o, const ColliderShape& c, SceneContent
       if (!c.isTrigger && !p.material) p.surface = Surface::Grain;
       break;
     case ColliderShape::Shape::Sphere:
-      m.sphere(c.center, c.radius, color);
+      // A star pickup looks like one; its collider stays the ball it is.
+      if (c.isTrigger && o.tag() == "star")
+        m.star(c.center, c.radius, c.radius * 0.45f, c.radius * 0.3f, color);
+      else
+        m.sphere(c.center, c.radius, color);
       break;
     case ColliderShape::Shape::Capsule:
       m.capsule(c.center, c.radius, c.height, color);
@@ -291,97 +297,6 @@ void buildShape(Runtime& rt, SceneObject o, const ColliderShape& c, SceneContent
   if (!p.range.empty()) out.pieces.push_back(p);
 }
 
-// A low-poly car in its body frame (origin at the centre of mass, +z forward, +x right), sized
-// from its look and chassis data: painted panels, trim (glass, lights, bumpers), and one wheel
-// (tire and rim) that every wheel is drawn with.
-void buildCar(Runtime& rt, const CarSnapshot& car, int slot, SceneContent& out) {
-  MeshBuilder& m = out.mesh;
-  const float L = car.length, W = car.width, H = car.height;
-  const float ground = -car.comHeight, r = car.wheelRadius;
-  const float bottom = ground + std::fmax(0.12f, r * 0.45f);
-  const float belt = ground + H * 0.60f, roof = ground + H;
-  const Color white{1, 1, 1, 1};
-
-  CarPiece piece;
-  piece.object = car.object;
-  piece.car = &car;
-  piece.slot = slot;
-  const std::string index = std::to_string(car.resolvedIndex);
-  piece.body = rt.materials().findMaterial("Body" + index);
-  piece.rims = rt.materials().findMaterial("Rim" + index);
-
-  // Paint: the upper body with a sloping nose over open wheel arches, skirts between and
-  // beyond the arches, the roof panel and a small rear wing.
-  std::uint32_t mark = m.mark();
-  const float x = W * 0.5f, z = L * 0.5f;
-  const float arch = ground + r * 1.08f;  // top of the wheel openings
-  const Vec3 upper[8] = {{-x, arch, -z},
-                         {x, arch, -z},
-                         {x, arch, z},
-                         {-x, arch, z},
-                         {-x, belt, -z + 0.06f},
-                         {x, belt, -z + 0.06f},
-                         {x, belt - 0.12f, z - 0.22f},
-                         {-x, belt - 0.12f, z - 0.22f}};
-  m.hexahedron(upper, &white, 1, 0.5f);
-  const float front = car.wheels[CarSnapshot::kFrontLeft].hardpoint.z;
-  const float rear = car.wheels[CarSnapshot::kRearLeft].hardpoint.z;
-  const float open = r * 1.15f;  // half the length of a wheel opening
-  auto skirt = [&](float z0, float z1, float inset) {
-    if (z1 - z0 < 0.02f) return;
-    m.box({0, (bottom + arch) * 0.5f, (z0 + z1) * 0.5f}, {W - inset, arch - bottom, z1 - z0}, white,
-          0.5f);
-  };
-  skirt(front + open, z, 0.04f);
-  skirt(rear + open, front - open, 0.06f);
-  skirt(-z, rear - open, 0.04f);
-  const float cb0 = -L * 0.33f, cb1 = L * 0.13f, ct0 = -L * 0.24f, ct1 = L * 0.01f;
-  const float bx = W * 0.44f, tx = W * 0.36f, cy = belt - 0.03f;
-  m.flatQuad({-tx, roof, ct0}, {tx, roof, ct0}, {tx, roof, ct1}, {-tx, roof, ct1}, {0, 1, 0},
-             white);
-  for (int side = -1; side <= 1; side += 2) {
-    const float sx = static_cast<float>(side) * W * 0.32f;
-    m.box({sx, belt + 0.09f, -z + 0.2f}, {0.05f, 0.18f, 0.08f}, white);
-  }
-  m.box({0, belt + 0.2f, -z + 0.18f}, {W * 0.92f, 0.04f, 0.32f}, white);
-  piece.paint = m.since(mark);
-
-  // Trim: the glasshouse, lights, bumpers and the dark underside.
-  mark = m.mark();
-  const Color glass{0.10f, 0.13f, 0.18f, 1};
-  m.flatQuad({-bx, cy, cb1}, {bx, cy, cb1}, {tx, roof, ct1}, {-tx, roof, ct1}, {0, 0.6f, 1}, glass);
-  m.flatQuad({-bx, cy, cb0}, {bx, cy, cb0}, {tx, roof, ct0}, {-tx, roof, ct0}, {0, 0.6f, -1},
-             glass);
-  m.flatQuad({bx, cy, cb0}, {bx, cy, cb1}, {tx, roof, ct1}, {tx, roof, ct0}, {1, 0.3f, 0}, glass);
-  m.flatQuad({-bx, cy, cb0}, {-bx, cy, cb1}, {-tx, roof, ct1}, {-tx, roof, ct0}, {-1, 0.3f, 0},
-             glass);
-  const float lampY = belt - 0.2f;
-  for (int side = -1; side <= 1; side += 2) {
-    const float lx = static_cast<float>(side) * W * 0.33f;
-    m.box({lx, lampY, z - 0.02f}, {W * 0.22f, 0.1f, 0.06f}, {1.0f, 0.97f, 0.85f, 1});
-    m.box({lx, belt - 0.1f, -z - 0.01f}, {W * 0.24f, 0.1f, 0.06f}, {0.85f, 0.05f, 0.05f, 1});
-  }
-  const Color bumper{0.12f, 0.12f, 0.13f, 1};
-  m.box({0, bottom + 0.08f, z + 0.02f}, {W * 0.98f, 0.16f, 0.08f}, bumper);
-  m.box({0, bottom + 0.08f, -z - 0.02f}, {W * 0.98f, 0.16f, 0.08f}, bumper);
-  piece.trim = m.since(mark);
-
-  // One wheel about its own centre, axle along x.
-  const float width = clamp(r * 0.72f, 0.18f, 0.32f), hw = width * 0.5f, rimR = r * 0.64f;
-  const Color rubber{0.07f, 0.07f, 0.08f, 1};
-  mark = m.mark();
-  m.cylinderX(-hw, hw, r, rubber);
-  m.ringX(hw, rimR, r, 1, rubber, rubber);
-  m.ringX(-hw, rimR, r, -1, rubber, rubber);
-  piece.tire = m.since(mark);
-  mark = m.mark();
-  const Color spoke{0.55f, 0.55f, 0.55f, 1};
-  m.ringX(hw + 0.004f, 0, rimR, 1, white, spoke, 10);
-  m.ringX(-hw - 0.004f, 0, rimR, -1, white, spoke, 10);
-  piece.rim = m.since(mark);
-  out.cars.push_back(piece);
-}
-
 }  // namespace
 
 void listCars(Runtime& rt, const VehicleSystem* vehicles, std::vector<const CarSnapshot*>& out) {
@@ -391,7 +306,7 @@ void listCars(Runtime& rt, const VehicleSystem* vehicles, std::vector<const CarS
 }
 
 void buildSceneContent(Runtime& rt, const std::vector<const CarSnapshot*>& cars,
-                       SceneContent& out) {
+                       const std::vector<CarModel>* models, SceneContent& out) {
   out.clear();
   const SceneGraph& graph = rt.graph();
   for (std::uint32_t index : graph.order()) {
@@ -422,7 +337,11 @@ void buildSceneContent(Runtime& rt, const std::vector<const CarSnapshot*>& cars,
   }
   int slot = 0;
   for (const CarSnapshot* car : cars) {
-    buildCar(rt, *car, slot < TireEffects::kMaxCars ? slot : -1, out);
+    const bool modelled = models && car->resolvedIndex >= 0 &&
+                          static_cast<std::size_t>(car->resolvedIndex) < models->size();
+    const CarModel* model =
+        modelled ? &(*models)[static_cast<std::size_t>(car->resolvedIndex)] : nullptr;
+    buildCar(rt, *car, model, slot < TireEffects::kMaxCars ? slot : -1, out);
     ++slot;
   }
   for (std::uint32_t index : graph.order()) {

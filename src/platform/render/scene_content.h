@@ -14,6 +14,7 @@
 
 namespace drift {
 class VehicleSystem;
+struct CarModel;
 struct CarSnapshot;
 }  // namespace drift
 
@@ -47,6 +48,7 @@ struct CarPiece {
   SceneObject object;
   const CarSnapshot* car = nullptr;  // its wheels and figures, renewed by every physics step
   Range paint, trim, tire, rim;
+  Range tireRight, rimRight;  // the wheel mirrored for the right-hand side
   const Material* body = nullptr;
   const Material* rims = nullptr;
   int slot = -1;  // its skid mark and smoke slot, -1 past the pool
@@ -90,7 +92,9 @@ inline constexpr Color kDefaultRim{0.70f, 0.72f, 0.75f, 1};
 // The cars to draw, whose objects exist: those of `vehicles` when given, else the runtime's.
 void listCars(Runtime& rt, const VehicleSystem* vehicles, std::vector<const CarSnapshot*>& out);
 
-// Builds everything for the current scene of `rt`.
-void buildSceneContent(Runtime& rt, const std::vector<const CarSnapshot*>& cars, SceneContent& out);
+// Builds everything for the current scene of `rt`. A car whose line-up index has a model in
+// `models` (by index; null for none) is drawn from it, any other as a box.
+void buildSceneContent(Runtime& rt, const std::vector<const CarSnapshot*>& cars,
+                       const std::vector<CarModel>* models, SceneContent& out);
 
 }  // namespace drift::gfx

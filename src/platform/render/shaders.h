@@ -11,8 +11,9 @@ namespace drift::gfx::shaders {
 //
 // The sources come without their first lines: the renderer puts `#version 300 es` and the
 // variant's defines before them.
-//   SHADOW: the sun's shadow map is read (a hardware 2×2 comparison); without it the face is
-//     wholly outside the map, where it would read lit anyway.
+//   SHADOW: the sun's shadow map is read (two hardware 2×2 comparisons, SHADOW_TEXEL the map's
+//     texel, so a shadow's edge fades over a few texels instead of stepping); without it the face
+//     is wholly outside the map, where it would read lit anyway.
 //   PIXEL_FOG: fog per pixel, for faces too big for fog at their corners to stand for fog all
 //     over them (the ground); otherwise fog is worked out per vertex.
 inline constexpr const char* kWorldVertex = R"(
@@ -111,7 +112,12 @@ out vec4 o_color;
 void main() {
   vec4 t = texture(u_tex, v_uv);
 #ifdef SHADOW
-  float lit = texture(u_shadowMap, v_shadow.xyz);
+  // Two bilinear comparisons a texel and a half apart, across the map's rows and columns at
+  // once: each blends 2×2 texels, so together a shadow's edge fades over some three texels
+  // whichever way it runs, for half what four taps would cost a software rasterizer.
+  const vec3 o = vec3(0.75 * SHADOW_TEXEL, 0.25 * SHADOW_TEXEL, 0.0);
+  float lit = 0.5 * (texture(u_shadowMap, v_shadow.xyz + o) +
+                     texture(u_shadowMap, v_shadow.xyz - o));
   vec3 c = t.rgb * (v_shade.rgb + v_sun.rgb * lit) + u_sunColor * (v_sun.a * lit) +
            u_fogColor * v_shadow.w;
 #else

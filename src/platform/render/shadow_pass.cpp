@@ -12,7 +12,7 @@
 namespace drift::gfx {
 
 namespace {
-constexpr int kShadowSize = 1024;
+constexpr int kShadowSize = ShadowPass::kSize;
 constexpr float kShadowHalf = 30;    // m either side of the subject: 6 cm texels
 constexpr float kShadowReach = 160;  // m from the subject back toward the sun
 }  // namespace

@@ -19,6 +19,8 @@ class WorldPass;
 
 class ShadowPass {
  public:
+  static constexpr int kSize = 1024;  // texels along each side of the map
+
   bool init(ProgramCache* programs, std::string& error);
   void release();
 

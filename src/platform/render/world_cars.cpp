@@ -56,7 +56,9 @@ void WorldPass::drawCars(bool shadow) {
     drawRange(cp.paint);
     trim(0.8f);
     drawRange(cp.trim);
-    for (const WheelSnapshot& w : c->wheels) {
+    for (int i = 0; i < CarSnapshot::kWheels; ++i) {
+      const WheelSnapshot& w = c->wheels[static_cast<std::size_t>(i)];
+      const bool right = i == CarSnapshot::kFrontRight || i == CarSnapshot::kRearRight;
       const float suspension = w.suspensionLength > 0 ? w.suspensionLength : c->restLength;
       const Vec3 centre = w.hardpoint - Vec3{0, suspension, 0};
       // Steer about the car's up axis, then roll about the axle.
@@ -64,9 +66,9 @@ void WorldPass::drawCars(bool shadow) {
                         Quat::axisAngle({1, 0, 0}, degrees(w.spinAngle));
       setModel(body * translation(centre) * rotation(turn), shadow);
       trim(0.05f);
-      drawRange(cp.tire);
+      drawRange(right ? cp.tireRight : cp.tire);
       paint(cp.rims, palette::kDefaultRim, 0.7f);
-      drawRange(cp.rim);
+      drawRange(right ? cp.rimRight : cp.rim);
     }
   }
 }

@@ -43,7 +43,9 @@ WorldPass::WorldPass(TextureCache& t, const ShadowPass& s) : textures(t), sun(s)
 
 bool WorldPass::buildWorld(int variant, std::string& error) {
   std::string head = "#version 300 es\n";
-  if (variant & kShadowed) head += "#define SHADOW 1\n";
+  if (variant & kShadowed)
+    head +=
+        "#define SHADOW 1\n#define SHADOW_TEXEL " + std::to_string(1.0f / ShadowPass::kSize) + "\n";
   if (variant & kPixelFog) head += "#define PIXEL_FOG 1\n";
   const std::string vertex = head + shaders::kWorldVertex;
   const std::string fragment = head + shaders::kWorldFragment;
@@ -141,7 +143,7 @@ bool WorldPass::update(Runtime& rt, const VehicleSystem* vehicles) {
 }
 
 void WorldPass::build(Runtime& rt) {
-  buildSceneContent(rt, cars, content);
+  buildSceneContent(rt, cars, models, content);
   std::vector<const Texture*> used;
   auto use = [&](const Material* m) {
     if (m && m->mainTexture()) used.push_back(m->mainTexture());

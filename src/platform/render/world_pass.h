@@ -19,6 +19,7 @@
 
 namespace drift {
 class Car;
+struct CarModel;
 class Runtime;
 class VehicleSystem;
 }  // namespace drift
@@ -51,6 +52,13 @@ class WorldPass {
 
   // Draws `v` into `fbo`.
   void draw(const View& v, GLuint fbo, Target target);
+
+  // The line-up's car models by index, owned by the caller; null draws every car as a box.
+  // Takes effect when the content is next built.
+  void setCarModels(const std::vector<CarModel>* m) {
+    models = m;
+    built = false;
+  }
 
   const SceneContent& sceneContent() const { return content; }
   const TireEffects& tireEffects() const { return effects; }
@@ -106,6 +114,7 @@ class WorldPass {
   MapBake map;
   bool mapTried = false;  // since the scene was built
   std::vector<const CarSnapshot*> cars, carsNow;
+  const std::vector<CarModel>* models = nullptr;
   std::uint64_t builtSerial = 0;
   const Runtime* builtFor = nullptr;  // serials count per runtime
   bool built = false;
