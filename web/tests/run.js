@@ -39,11 +39,7 @@ async function touchThroughTheGame({context, url, shots}) {
 
   await hand.tap(await game.centreOf(page, 0, 'DriveButton'));
   await game.reportWhen(page, 'the track choice', (r) => r.scene === 1);
-  // The track choice opens with a full-screen ad; its close box takes a tap.
-  const shownAd = (r) => r.ads.some((a) => a.kind === 'interstitial' && a.state === 'shown');
-  await game.reportWhen(page, 'the interstitial', shownAd);
-  await hand.tap(await game.adCloseCentre(page));
-  await game.reportWhen(page, 'the closed interstitial', (r) => !shownAd(r));
+  // No full-screen ad here: interstitials come at the end of a run, at most one in three.
 
   await hand.tap(await game.centreOf(page, 1, 'Track1Button'));
   const start = player(await game.reportWhen(page, 'the track', (r) => r.scene === TRACK));

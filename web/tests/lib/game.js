@@ -90,14 +90,6 @@ async function centreOf(page, sceneIndex, name) {
   };
 }
 
-// The close box of a full-screen ad, as LocalAdService::closeRect places it.
-async function adCloseCentre(page) {
-  const {width, height, ratio} = await canvasSize(page);
-  const scale = height / REFERENCE_HEIGHT;
-  const side = Math.max(32 / ratio, 56 * scale), margin = 16 * scale;
-  return {x: width - margin - side / 2, y: margin + side / 2};
-}
-
 // Fingers on the screen: down(id, point), up(id), tap(point). Every event lists all fingers
 // still down, as a touch screen reports them.
 async function fingers(page) {
@@ -136,7 +128,6 @@ module.exports = {
   open,
   firstFrame,
   centreOf,
-  adCloseCentre,
   fingers,
   BUILD,
 };
