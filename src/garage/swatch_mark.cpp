@@ -16,9 +16,8 @@ void SwatchMark::describe(TypeBuilder<SwatchMark>& t) {
 void SwatchMark::started() {
   materials_.clear();
   const CarLineup* l = lineup.get();
-  const std::size_t cars = l ? (l->cars.empty() ? static_cast<std::size_t>(l->carCount)
-                                                : l->cars.size())
-                             : 0;
+  const std::size_t cars =
+      l ? (l->cars.empty() ? static_cast<std::size_t>(l->carCount) : l->cars.size()) : 0;
   for (std::size_t i = 0; i < cars; ++i)
     materials_.push_back(services().materials->findMaterial(paint + std::to_string(i)));
   lateTick();
@@ -44,8 +43,7 @@ void SwatchMark::lateTick() {
   marked_ = found;
   if (!at || bars.size() < 4) return;
   // The swatch's top-left, in reference pixels from its anchor; each bar's the same way.
-  const Vec2 top{at->offset.x - at->pivot.x * at->size.x,
-                 at->offset.y - at->pivot.y * at->size.y};
+  const Vec2 top{at->offset.x - at->pivot.x * at->size.x, at->offset.y - at->pivot.y * at->size.y};
   const float out = margin + thickness, w = at->size.x, h = at->size.y;
   const Vec2 corner[4] = {{top.x - out, top.y - out},
                           {top.x - out, top.y + h + margin},

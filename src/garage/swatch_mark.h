@@ -19,10 +19,10 @@ class SwatchMark final : public SceneScript {
   static void describe(TypeBuilder<SwatchMark>& t);
 
   Ref<CarLineup> lineup;
-  std::string paint = "Body";          // the cars' materials: this and the line-up index
-  std::vector<SceneObject> swatches;   // each with an Image whose texture is its paint
-  std::vector<SceneObject> bars;       // top, bottom, left, right, each with a UIRect
-  float thickness = 3, margin = 2;     // reference pixels
+  std::string paint = "Body";         // the cars' materials: this and the line-up index
+  std::vector<SceneObject> swatches;  // each with an Image whose texture is its paint
+  std::vector<SceneObject> bars;      // top, bottom, left, right, each with a UIRect
+  float thickness = 3, margin = 2;    // reference pixels
 
   void started() override;
   void lateTick() override;

@@ -50,18 +50,18 @@ void prism(MeshBuilder& m, float y0, float y1, float r0, float r1, int sides, Co
     const float a1 = kPi * 2 * static_cast<float>(i + 1) / static_cast<float>(sides);
     const float am = (a0 + a1) * 0.5f;
     const Vec3 out{std::sin(am), (r0 - r1) / std::fmax(y1 - y0, 1e-3f), std::cos(am)};
-    const Vec3 b0{r0 * std::sin(a0), y0, r0 * std::cos(a0)}, b1{r0 * std::sin(a1), y0,
-                                                                r0 * std::cos(a1)};
-    const Vec3 t0{r1 * std::sin(a0), y1, r1 * std::cos(a0)}, t1{r1 * std::sin(a1), y1,
-                                                                r1 * std::cos(a1)};
+    const Vec3 b0{r0 * std::sin(a0), y0, r0 * std::cos(a0)},
+        b1{r0 * std::sin(a1), y0, r0 * std::cos(a1)};
+    const Vec3 t0{r1 * std::sin(a0), y1, r1 * std::cos(a0)},
+        t1{r1 * std::sin(a1), y1, r1 * std::cos(a1)};
     if (r1 > 0) {
       m.flatQuad(b0, b1, t1, t0, out, side);
       m.triangle(vertex({0, y1, 0}, {0, 1, 0}, 0, 0, top), vertex(t0, {0, 1, 0}, 0, 0, top),
                  vertex(t1, {0, 1, 0}, 0, 0, top), {0, 1, 0});
     } else {
       const Vec3 n = normalized(out);
-      m.triangle(vertex(b0, n, 0, 0, side), vertex(b1, n, 0, 0, side),
-                 vertex(t0, n, 0, 0, side), out);
+      m.triangle(vertex(b0, n, 0, 0, side), vertex(b1, n, 0, 0, side), vertex(t0, n, 0, 0, side),
+                 out);
     }
   }
 }
@@ -70,10 +70,9 @@ const Color kBark{0.36f, 0.24f, 0.14f, 1}, kLeaf{0.20f, 0.42f, 0.16f, 1},
     kLeafLight{0.30f, 0.52f, 0.20f, 1}, kNeedle{0.12f, 0.30f, 0.18f, 1},
     kSnowCap{0.92f, 0.94f, 0.97f, 1}, kCactus{0.30f, 0.50f, 0.24f, 1},
     kRubber{0.09f, 0.09f, 0.10f, 1}, kOrange{0.98f, 0.42f, 0.06f, 1},
-    kWhite{0.95f, 0.95f, 0.95f, 1}, kSteel{0.55f, 0.57f, 0.60f, 1},
-    kDark{0.10f, 0.10f, 0.11f, 1}, kSeat{0.16f, 0.32f, 0.70f, 1},
-    kSeatRed{0.72f, 0.14f, 0.12f, 1}, kConcrete{0.62f, 0.62f, 0.60f, 1},
-    kLamp{1.0f, 0.97f, 0.88f, 1}, kRed{0.85f, 0.08f, 0.06f, 1};
+    kWhite{0.95f, 0.95f, 0.95f, 1}, kSteel{0.55f, 0.57f, 0.60f, 1}, kDark{0.10f, 0.10f, 0.11f, 1},
+    kSeat{0.16f, 0.32f, 0.70f, 1}, kSeatRed{0.72f, 0.14f, 0.12f, 1},
+    kConcrete{0.62f, 0.62f, 0.60f, 1}, kLamp{1.0f, 0.97f, 0.88f, 1}, kRed{0.85f, 0.08f, 0.06f, 1};
 
 void tree(MeshBuilder& m, bool far) {
   if (far) {
@@ -131,9 +130,12 @@ void tyreStack(MeshBuilder& m, bool far) {
 void stand(MeshBuilder& m, bool far) {
   const float w = 24, rows = 6, step = 0.9f, rise = 0.6f;
   if (far) {
-    const Vec3 c[8] = {{-w / 2, 0, 0.0f},        {w / 2, 0, 0.0f},
-                       {w / 2, 0, -rows * step}, {-w / 2, 0, -rows * step},
-                       {-w / 2, 0.6f, 0.0f},     {w / 2, 0.6f, 0.0f},
+    const Vec3 c[8] = {{-w / 2, 0, 0.0f},
+                       {w / 2, 0, 0.0f},
+                       {w / 2, 0, -rows * step},
+                       {-w / 2, 0, -rows * step},
+                       {-w / 2, 0.6f, 0.0f},
+                       {w / 2, 0.6f, 0.0f},
                        {w / 2, rows * rise + 0.6f, -rows * step},
                        {-w / 2, rows * rise + 0.6f, -rows * step}};
     m.hexahedron(c, &kSeat, 1);
@@ -149,8 +151,7 @@ void stand(MeshBuilder& m, bool far) {
   const float back = -rows * step, top = rows * rise + 3.0f;
   m.box({0, top * 0.5f, back - 0.15f}, {w, top, 0.3f}, kSteel);
   for (int k = -1; k <= 1; k += 2)
-    m.box({static_cast<float>(k) * (w * 0.5f - 0.2f), top * 0.5f, 0.4f}, {0.3f, top, 0.3f},
-          kSteel);
+    m.box({static_cast<float>(k) * (w * 0.5f - 0.2f), top * 0.5f, 0.4f}, {0.3f, top, 0.3f}, kSteel);
   m.box({0, top, back * 0.5f + 0.2f}, {w + 1, 0.3f, -back + 1.5f}, kWhite);
 }
 
@@ -171,8 +172,8 @@ void gantry(MeshBuilder& m) {
       const float x0 = -half + 2 * half * static_cast<float>(i) / cells;
       const float x1 = x0 + 2 * half / cells;
       const float y0 = top + 0.6f * static_cast<float>(row), y1 = y0 + 0.6f;
-      m.flatQuad({x0, y0, -0.26f}, {x1, y0, -0.26f}, {x1, y1, -0.26f}, {x0, y1, -0.26f},
-                 {0, 0, -1}, c);
+      m.flatQuad({x0, y0, -0.26f}, {x1, y0, -0.26f}, {x1, y1, -0.26f}, {x0, y1, -0.26f}, {0, 0, -1},
+                 c);
       m.flatQuad({x0, y0, 0.26f}, {x1, y0, 0.26f}, {x1, y1, 0.26f}, {x0, y1, 0.26f}, {0, 0, 1}, c);
     }
   for (int k = 0; k < 5; ++k)
@@ -224,8 +225,8 @@ void hall(MeshBuilder& m, std::vector<Range>& lamps) {
     for (int k = -2; k <= 2; ++k) {
       const float x = 5.0f * static_cast<float>(k), z = 6.0f * static_cast<float>(row);
       m.flatQuad({x - 1.6f, top - 0.05f, z - 0.4f}, {x + 1.6f, top - 0.05f, z - 0.4f},
-                 {x + 1.6f, top - 0.05f, z + 0.4f}, {x - 1.6f, top - 0.05f, z + 0.4f},
-                 {0, -1, 0}, kLamp);
+                 {x + 1.6f, top - 0.05f, z + 0.4f}, {x - 1.6f, top - 0.05f, z + 0.4f}, {0, -1, 0},
+                 kLamp);
     }
   lamps.push_back(m.since(mark));
 }

@@ -330,9 +330,12 @@ void WorldPass::viewUniforms() {
   glUniform1i(world.tex, 0);
   glUniform1i(world.shadowMap, 1);
   glUniform3f(world.sunDir, kSunDir.x, kSunDir.y, kSunDir.z);
-  glUniform3f(world.sunColor, content.sky.sunColor.x, content.sky.sunColor.y, content.sky.sunColor.z);
-  glUniform3f(world.skyAmbient, content.sky.skyAmbient.x, content.sky.skyAmbient.y, content.sky.skyAmbient.z);
-  glUniform3f(world.groundAmbient, content.sky.groundAmbient.x, content.sky.groundAmbient.y, content.sky.groundAmbient.z);
+  glUniform3f(world.sunColor, content.sky.sunColor.x, content.sky.sunColor.y,
+              content.sky.sunColor.z);
+  glUniform3f(world.skyAmbient, content.sky.skyAmbient.x, content.sky.skyAmbient.y,
+              content.sky.skyAmbient.z);
+  glUniform3f(world.groundAmbient, content.sky.groundAmbient.x, content.sky.groundAmbient.y,
+              content.sky.groundAmbient.z);
   glUniform3f(world.eye, v.eye.x, v.eye.y, v.eye.z);
   glUniform3f(world.fogColor, content.sky.horizon.x, content.sky.horizon.y, content.sky.horizon.z);
   glUniform1f(world.fogScale, fogScale);

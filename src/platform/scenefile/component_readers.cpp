@@ -265,8 +265,8 @@ bool readScenery(const json& s, SceneObject o, Runtime& rt, const Place& at, std
       "a list of at most 20000 props, each [kind, x, y, z, heading, scale] within 10000 of the "
       "origin, scale in (0, 100]");
   if (!readSettings(s, Scenery::kKind,
-                    {text("ground", ground), text("sky", sky), text("barrier", barrier), props},
-                    at, error)) {
+                    {text("ground", ground), text("sky", sky), text("barrier", barrier), props}, at,
+                    error)) {
     if (!badProp.empty()) {
       const std::vector<std::string> all(Scenery::kProps.begin(), Scenery::kProps.end());
       error = at.at(at.field + ".props")("unknown prop \"" + excerpt(badProp) + "\"" +
@@ -283,16 +283,11 @@ bool readScenery(const json& s, SceneObject o, Runtime& rt, const Place& at, std
 
 const std::map<std::string, ComponentReader>& componentReaders() {
   static const std::map<std::string, ComponentReader> readers = {
-      {TextLabel::kKind, readTextLabel},
-      {Camera::kKind, readCamera},
-      {RigidBody::kKind, readRigidBody},
-      {AudioSource::kKind, readAudioSource},
-      {ColliderShape::kKind, readCollider},
-      {Track::kKind, readTrack},
-      {Scenery::kKind, readScenery},
-      {UIRect::kKind, readUIRect},
-      {UIImage::kKind, readImage},
-      {UIDriveControl::kKind, readDriveControl},
+      {TextLabel::kKind, readTextLabel},    {Camera::kKind, readCamera},
+      {RigidBody::kKind, readRigidBody},    {AudioSource::kKind, readAudioSource},
+      {ColliderShape::kKind, readCollider}, {Track::kKind, readTrack},
+      {Scenery::kKind, readScenery},        {UIRect::kKind, readUIRect},
+      {UIImage::kKind, readImage},          {UIDriveControl::kKind, readDriveControl},
       {UIButton::kKind, nullptr},  // read by the loader: its target is a reference
   };
   return readers;
