@@ -39,6 +39,7 @@ TEST(Scenery, EachTrackIsAPlaceOfItsOwnWithItsPropsOffTheRoad) {
     Runtime rt(store);
     SceneFileSource source(DRIFT_TEST_ASSETS, registry);
     std::string error;
+    ASSERT_TRUE(source.loadLibrary(rt.materials(), error)) << error;
     const std::string file =
         std::string(DRIFT_TEST_ASSETS) + "/scenes/track" + std::to_string(k) + ".json";
     ASSERT_TRUE(source.buildFile(file, rt, error)) << error;
