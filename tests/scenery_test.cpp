@@ -79,7 +79,7 @@ TEST(Scenery, ContentTakesTheSkyAndGroundAndStandsAPieceRoundEveryProp) {
   const std::vector<Row> rows = {
       {Scenery::Prop::Tree, {150, 0, 40}, true},     {Scenery::Prop::Pine, {-150, 0, 40}, true},
       {Scenery::Prop::Cactus, {40, 0, 200}, true},   {Scenery::Prop::Tyres, {40, 0, -150}, true},
-      {Scenery::Prop::Stand, {400, 0, 400}, true},   {Scenery::Prop::Cone, {-400, 0, 400}, false},
+      {Scenery::Prop::Stand, {400, 0, 400}, true},   {Scenery::Prop::Cone, {-400, 0, 400}, true},
       {Scenery::Prop::Gantry, {0, 0, 0}, false},     {Scenery::Prop::Plinth, {0, 0, 400}, false},
       {Scenery::Prop::Hall, {-400, 0, -400}, false},
   };

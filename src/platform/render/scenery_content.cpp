@@ -105,11 +105,15 @@ void cactus(MeshBuilder& m, bool far) {
   m.box({0.75f, 2.4f, 0}, {0.3f, 0.8f, 0.3f}, kCactus);
 }
 
-void cone(MeshBuilder& m) {
+// Cones stand by the dozen: few faces each, and a plain point far off.
+void cone(MeshBuilder& m, bool far) {
+  if (far) {
+    prism(m, 0, 0.75f, 0.22f, 0, 4, kOrange, kOrange);
+    return;
+  }
   m.box({0, 0.02f, 0}, {0.5f, 0.04f, 0.5f}, kOrange);
-  prism(m, 0.04f, 0.35f, 0.2f, 0.12f, 6, kOrange, kOrange);
-  prism(m, 0.35f, 0.5f, 0.12f, 0.085f, 6, kWhite, kWhite);
-  prism(m, 0.5f, 0.75f, 0.085f, 0, 6, kOrange, kOrange);
+  prism(m, 0.04f, 0.35f, 0.2f, 0.12f, 5, kOrange, kOrange);
+  prism(m, 0.35f, 0.75f, 0.12f, 0, 5, kWhite, kWhite);
 }
 
 // Three tyres high, a painted one on top.
@@ -120,8 +124,7 @@ void tyreStack(MeshBuilder& m, bool far) {
   }
   for (int k = 0; k < 3; ++k) {
     const float y = 0.3f * static_cast<float>(k);
-    prism(m, y, y + 0.27f, 0.45f, 0.45f, 8, k == 2 ? kWhite : kRubber, kDark);
-    prism(m, y + 0.27f, y + 0.3f, 0.42f, 0.42f, 8, kDark, kDark);
+    prism(m, y, y + 0.28f, 0.45f, 0.45f, 6, k == 2 ? kWhite : kRubber, kDark);
   }
 }
 
@@ -242,7 +245,7 @@ struct Look {
 Look lookOf(Scenery::Prop p) {
   switch (p) {
     case Scenery::Prop::Cone:
-      return {false, 0.1f, 0.4f};
+      return {false, 0.1f, 0.4f, 0.05f, true};
     case Scenery::Prop::Gantry:
       return {true, 0.1f, 0};
     case Scenery::Prop::Plinth:
@@ -301,7 +304,7 @@ void buildScenery(SceneObject o, const Scenery& s, SceneContent& out) {
         cactus(m, far);
         break;
       case Scenery::Prop::Cone:
-        cone(m);
+        cone(m, far);
         break;
       case Scenery::Prop::Tyres:
         tyreStack(m, far);
