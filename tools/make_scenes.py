@@ -9,6 +9,7 @@ scene files are committed.
 import json
 import math
 import pathlib
+import random
 
 SCENES = pathlib.Path(__file__).resolve().parent.parent / "assets" / "scenes"
 
@@ -404,16 +405,125 @@ def track(title, points):
     return {"objects": o}
 
 
+# Each track's place: its ground, sky and barrier paint, and what stands round it.
+PLACES = {
+    "track1.json": {"ground": "grass", "sky": "day", "barrier": "tyres", "trees": "tree", "stands": 3},
+    "track2.json": {"ground": "grass", "sky": "dusk", "barrier": "stripes", "trees": "pine", "stands": 1},
+    "track3.json": {"ground": "tarmac", "sky": "day", "barrier": "concrete", "trees": None, "stands": 4},
+    "track4.json": {"ground": "sand", "sky": "haze", "barrier": "tyres", "trees": "cactus", "stands": 2},
+    "track5.json": {"ground": "snow", "sky": "winter", "barrier": "tyres", "trees": "pine", "stands": 1},
+}
+
+
+def prop(kind, x, z, heading=0.0, scale=1.0, y=0.0):
+    return [kind, round(x, 2), round(y, 2), round(z, 2), round(heading, 1), round(scale, 2)]
+
+
+def clear_of_road(pts, x, z, margin):
+    """True when (x, z) is at least `margin` metres from every sample of the centre line."""
+    return all((x - px) ** 2 + (z - pz) ** 2 >= margin * margin for px, pz in pts[::4])
+
+
+def track_scenery(name, points):
+    """The Scenery object of a track: all of it off the road, beyond the barriers, and drawn
+    only (no colliders), so it leaves the driving as it was."""
+    place = PLACES[name]
+    rng = random.Random(name)
+    pts, lengths = centre_line(points)
+    total = lengths[-1]
+    half = ROAD_WIDTH / 2
+    props = []
+    start, heading = at_length(pts, lengths, 0.0)
+    props.append(prop("gantry", start[0], start[1], heading))
+
+    def beside(s, offset):
+        (x, z), h = at_length(pts, lengths, s)
+        a = math.radians(h)
+        # Rightward of the heading (0 along +z, clockwise from above) is (cos, -sin).
+        return x + math.cos(a) * offset, z - math.sin(a) * offset, h
+
+    # Stands face the road along the main straight, past the gantry, on the outside.
+    for k in range(place["stands"]):
+        s = 30.0 + 34.0 * k
+        for side in (1, -1):
+            x, z, h = beside(s, side * (half + 16))
+            if clear_of_road(pts, x, z, half + 12):
+                props.append(prop("stand", x, z, h + (90 if side > 0 else -90)))
+                break
+    # Cones and tyre stacks just outside the walls, where the road bends most.
+    step = 6.0
+    for k in range(int(total / step)):
+        s = k * step
+        _, h0 = at_length(pts, lengths, s - 8)
+        _, h1 = at_length(pts, lengths, s + 8)
+        bend = (h1 - h0 + 180) % 360 - 180
+        if abs(bend) < 12:
+            continue
+        outside = -1 if bend > 0 else 1
+        if k % 2 == 0:
+            x, z, h = beside(s, outside * (half + 2.2))
+            if clear_of_road(pts, x, z, half + 1.5):
+                props.append(prop("tyres", x, z, h))
+        else:
+            x, z, h = beside(s, outside * (half + 3.4))
+            if clear_of_road(pts, x, z, half + 2.5):
+                props.append(prop("cone", x, z, h))
+    # Trees in loose rows along the course, and a scatter farther out.
+    kind = place["trees"]
+    if kind:
+        for k in range(int(total / 9.0)):
+            side = 1 if rng.random() < 0.5 else -1
+            x, z, _ = beside(k * 9.0 + rng.uniform(0, 6), side * (half + rng.uniform(12, 45)))
+            if clear_of_road(pts, x, z, half + 9):
+                props.append(prop(kind, x, z, rng.uniform(0, 360), rng.uniform(0.8, 1.4)))
+    else:
+        # A car park of a track: rows of cones marking out the lot, and lamp-lit stands.
+        for k in range(int(total / 14.0)):
+            x, z, h = beside(k * 14.0, (half + 10) * (1 if k % 2 else -1))
+            if clear_of_road(pts, x, z, half + 6):
+                props.append(prop("cone", x, z, h))
+    return obj("Scenery", components={"Scenery": {"ground": place["ground"], "sky": place["sky"],
+                                                  "barrier": place["barrier"], "props": props}})
+
+
+def showroom_ui():
+    """The card of the car on show (its name and figures, which a script fills from its car
+    data) and a frame round the swatch of each palette that the car wears."""
+    o = [
+        ui("CarName", [0, 0], [0, 0], [16, 112], [460, 44], text="", font=34, align="left",
+           color=[1, 0.8, 0.3, 1]),
+        ui("CarFigures", [0, 0], [0, 0], [16, 158], [460, 84], text="", font=22, align="left"),
+    ]
+    o[0]["scripts"] = [script("CarSpecs", lineup=ref("Lineup", "CarLineup"), nameLabel=ref("CarName", "TextLabel"),
+                              figuresLabel=ref("CarFigures", "TextLabel"))]
+    for zone in ("Body", "Rim"):
+        bars = [f"{zone}Mark{side}" for side in ("Top", "Bottom", "Left", "Right")]
+        o += [ui(b, [0, 1], [0, 1], [0, 0], [4, 4], panel=[1, 1, 1, 1], active=False) for b in bars]
+        o.append(obj(f"{zone}Marker", scripts=[script("SwatchMark", lineup=ref("Lineup", "CarLineup"), paint=zone,
+                                                      swatches=[f"{zone}Swatch{k}" for k in range(27)], bars=bars)]))
+    return o
+
+
+def garage_scenery():
+    """The showroom: its hall, and the turntable the car on show stands on."""
+    return obj("Showroom", components={"Scenery": {"ground": "showroom", "sky": "indoor", "barrier": "concrete",
+                                                   "props": [prop("hall", 0, 0), prop("plinth", 0, 0)]}})
+
+
 def write(name, scene):
     (SCENES / name).write_text(json.dumps(scene, indent=1) + "\n")
 
 
 def main():
-    write("garage.json", garage())
+    shop = garage()
+    shop["objects"] += showroom_ui() + [garage_scenery()]
+    write("garage.json", shop)
     write("track_select.json", track_select())
     write("star_park.json", star_park())
     for name, title, points in TRACKS:
-        write(name, track(title, points))
+        scene = track(title, points)
+        scene["objects"].append(track_scenery(name, points))
+        write(name, scene)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,9 @@
 #include "camera/mini_camera_script.h"
 #include "core/car_lineup.h"
 #include "garage/car_paint_system.h"
+#include "garage/car_specs.h"
 #include "garage/rim_paint_system.h"
+#include "garage/swatch_mark.h"
 #include "menu/pause_menu.h"
 #include "menu/scene_menu.h"
 #include "pickups/collect_star.h"
@@ -37,6 +39,8 @@ void registerGameScripts(ScriptRegistry& r) {
   r.add<CarLineup>();
   r.add<carpaintsystem>();
   r.add<rimpaintsystem>();
+  r.add<CarSpecs>();
+  r.add<SwatchMark>();
   r.add<AdManager>();
   r.add<CollectStar>();
   r.add<ScoringSystem>();

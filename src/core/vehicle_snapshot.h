@@ -3,6 +3,7 @@
 // physics step, so that they need nothing of the car model or of the physics.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "core/math.h"
 #include "core/scene_object.h"
@@ -49,6 +50,10 @@ struct CarSnapshot {
   float wheelRadius = 0;
   float restLength = 0;  // suspension at rest
   float idleRpm = 0, fuelCutRpm = 0;
+  // What a showroom tells of it: its name, peak power, weight and grip (the tire's friction
+  // times the whole-car grip scale).
+  std::string name;
+  float powerKw = 0, massKg = 0, grip = 0;
 };
 
 }  // namespace drift

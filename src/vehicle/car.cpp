@@ -38,6 +38,10 @@ void Car::created() {
   snapshot_.restLength = p.wheels.restLength;
   snapshot_.idleRpm = p.engine.idleRpm;
   snapshot_.fuelCutRpm = p.engine.fuelCutRpm;
+  snapshot_.name = p.name;
+  snapshot_.powerKw = peakPowerKw(p.engine);
+  snapshot_.massKg = p.body.mass;
+  snapshot_.grip = p.tire.mu * p.tire.grip;
   for (int i = 0; i < CarController::kWheels; ++i)
     snapshot_.wheels[static_cast<std::size_t>(i)].hardpoint = controller_->hardpoint(i);
   // The body takes its size and mass from the car data, before the physics world is built.

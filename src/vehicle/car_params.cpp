@@ -1,6 +1,19 @@
 #include "vehicle/car_params.h"
 
+#include <cmath>
+
 namespace drift {
+
+float peakPowerKw(const CarEngineParams& e) {
+  float most = 0;
+  const int n =
+      e.pointCount < CarEngineParams::kMaxPoints ? e.pointCount : CarEngineParams::kMaxPoints;
+  for (int i = 0; i < n; ++i) {
+    const TorquePoint& t = e.torqueCurve[static_cast<std::size_t>(i)];
+    most = std::fmax(most, t.torque * e.torqueScale * t.rpm * (2 * kPi / 60) / 1000);
+  }
+  return most;
+}
 
 Vec3 boxInertia(float mass, Vec3 size) {
   float k = mass / 12.0f;

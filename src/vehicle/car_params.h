@@ -193,6 +193,9 @@ struct CarParams {
   bool operator==(const CarParams&) const = default;
 };
 
+// The most power the torque curve gives (torque × crank speed, scaled), in kW.
+float peakPowerKw(const CarEngineParams& e);
+
 // Principal moments (pitch about x, yaw about y, roll about z) of a solid box of the car's mass
 // and collider size, about its centre.
 Vec3 boxInertia(float mass, Vec3 size);

@@ -10,6 +10,7 @@
 #include "core/vehicle_system.h"
 #include "platform/model/car_model.h"
 #include "platform/render/car_content.h"
+#include "platform/render/scenery_content.h"
 #include "platform/render/tire_effects.h"
 
 namespace drift::gfx {
@@ -78,7 +79,41 @@ void groundGrid(MeshBuilder& m, float cx, float cz, float x0, float x1, float z0
     }
 }
 
-void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
+// A wall's inner face from e0-e1 at the foot up to its top, painted as the place's barrier:
+// red and white blocks, stacked tyres (rows of black with a white band on top), or concrete. Far
+// off, bands are under a pixel: one quad of the wall's main colour.
+void wallFace(MeshBuilder& m, Vec3 e0, Vec3 e1, float bottom, float top, Vec3 inward, float along,
+              Scenery::Barrier barrier, bool far) {
+  const Vec3 up{0, 1, 0};
+  auto band = [&](float y0, float y1, Color c) {
+    m.flatQuad(e0 + up * y0, e1 + up * y0, e1 + up * y1, e0 + up * y1, inward, c, 0.5f);
+  };
+  const bool odd = static_cast<int>(along / kBarrierBlock) % 2 == 0;
+  switch (barrier) {
+    case Scenery::Barrier::Tyres: {
+      if (far) return band(bottom, top, {0.11f, 0.11f, 0.12f, 1});
+      const float row = (top - bottom) / 4;
+      const Color rubber{0.09f, 0.09f, 0.10f, 1}, worn{0.17f, 0.17f, 0.18f, 1};
+      for (int k = 0; k < 3; ++k)
+        band(bottom + row * static_cast<float>(k), bottom + row * static_cast<float>(k + 1),
+             (k % 2 == 0) == odd ? rubber : worn);
+      band(top - row, top, odd ? Color{0.90f, 0.90f, 0.88f, 1} : Color{0.10f, 0.30f, 0.75f, 1});
+      break;
+    }
+    case Scenery::Barrier::Concrete:
+      if (far) return band(bottom, top, {0.64f, 0.64f, 0.61f, 1});
+      band(bottom, top - 0.25f, {0.66f, 0.66f, 0.63f, 1});
+      band(top - 0.25f, top, odd ? Color{0.95f, 0.78f, 0.10f, 1} : Color{0.12f, 0.12f, 0.12f, 1});
+      break;
+    case Scenery::Barrier::Stripes:
+      band(bottom, top, odd ? Color{0.78f, 0.16f, 0.13f, 1} : Color{0.90f, 0.90f, 0.88f, 1});
+      break;
+  }
+}
+
+void buildTrack(SceneObject o, const Track& track, const Scenery* look, SceneContent& out) {
+  const Scenery::Barrier barrier = look ? look->barrier : Scenery::Barrier::Stripes;
+  const Color ground = look ? groundColor(look->ground) : palette::kGrass;
   const TrackGeometry g = trackGeometry(track, o);
   const std::size_t n = g.center.size();
   MeshBuilder& m = out.mesh;
@@ -111,7 +146,7 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
 
   // Ground, tiled with grain every 6 m.
   groundGrid(m, (minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f, minX - kGroundNear, maxX + kGroundNear,
-             minZ - kGroundNear, maxZ + kGroundNear, low - kGroundDrop, palette::kGrass, 1.0f / 6,
+             minZ - kGroundNear, maxZ + kGroundNear, low - kGroundDrop, ground, 1.0f / 6,
              [&](std::uint32_t mark) { piece(mark, Surface::Grain, false, true); });
   if (n < 3) return;
 
@@ -131,17 +166,15 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
   // Walls along both edges, standing where the physics puts them: first, as they hide the
   // far side of the road and the ground behind them. Wall from sample i to sample j.
   const float height = track.barrierHeight, thick = track.barrierThickness;
-  auto wall = [&](std::size_t i, std::size_t j) {
+  auto wall = [&](std::size_t i, std::size_t j, bool far) {
     for (int side = 0; side < 2; ++side) {
       const std::vector<Vec3>& edge = side == 0 ? g.left : g.right;
       const float sign = side == 0 ? -1.0f : 1.0f;  // outward: away from the road
       const Vec3 out0 = g.rightward[i] * (sign * thick), out1 = g.rightward[j] * (sign * thick);
-      const Vec3 down{0, -kBarrierFoot, 0}, up{0, height, 0};
+      const Vec3 up{0, height, 0};
       const Vec3 e0 = edge[i], e1 = edge[j], o0 = e0 + out0, o1 = e1 + out1;
       const Vec3 inward = g.rightward[i] * -sign;
-      const bool red = static_cast<int>(along[i] / kBarrierBlock) % 2 == 0;
-      const Color face = red ? Color{0.78f, 0.16f, 0.13f, 1} : Color{0.90f, 0.90f, 0.88f, 1};
-      m.flatQuad(e0 + down, e1 + down, e1 + up, e0 + up, inward, face, 0.5f);
+      wallFace(m, e0, e1, -kBarrierFoot, height, inward, along[i], barrier, far);
       m.flatQuad(e0 + up, e1 + up, o1 + up, o0 + up, {0, 1, 0}, {0.80f, 0.80f, 0.78f, 1}, 0.5f);
       // The outer face reaches down to the ground, so a road up on a hill stands on a wall.
       const Vec3 foot0{o0.x, low - kGroundDrop, o0.z}, foot1{o1.x, low - kGroundDrop, o1.z};
@@ -149,14 +182,14 @@ void buildTrack(SceneObject o, const Track& track, SceneContent& out) {
     }
   };
   const std::size_t firstWall = out.pieces.size();
-  chunked(Surface::Grain, true, [&](std::size_t i) { wall(i, (i + 1) % n); });
+  chunked(Surface::Grain, true, [&](std::size_t i) { wall(i, (i + 1) % n, false); });
   // The same walls a sample in two, for views where they stand far off: past a few pixels a
   // metre, the corners they cut are under a pixel. One after another in the mesh, like the
   // chunks they stand in for, so that neighbours still go in one draw.
   for (std::size_t first = 0, k = firstWall; first < n; first += kChunkSamples, ++k) {
     const std::size_t end = std::min(n, first + kChunkSamples);
     const std::uint32_t mark = m.mark();
-    for (std::size_t i = first; i < end; i += 2) wall(i, std::min(i + 2, end) % n);
+    for (std::size_t i = first; i < end; i += 2) wall(i, std::min(i + 2, end) % n, true);
     if (k < out.pieces.size()) out.pieces[k].far = m.since(mark);
   }
 
@@ -309,9 +342,19 @@ void buildSceneContent(Runtime& rt, const std::vector<const CarSnapshot*>& cars,
                        const std::vector<CarModel>* models, SceneContent& out) {
   out.clear();
   const SceneGraph& graph = rt.graph();
+  // The first Scenery of the scene is its place's look.
+  const Scenery* look = nullptr;
   for (std::uint32_t index : graph.order()) {
     const SceneObject o = graph.handle(index);
-    if (const Track* t = o.get<Track>()) buildTrack(o, *t, out);
+    if (const Scenery* s = o.get<Scenery>()) {
+      if (!look) look = s;
+      buildScenery(o, *s, out);
+    }
+  }
+  if (look) out.sky = kSkies[static_cast<std::size_t>(look->sky)];
+  for (std::uint32_t index : graph.order()) {
+    const SceneObject o = graph.handle(index);
+    if (const Track* t = o.get<Track>()) buildTrack(o, *t, look, out);
   }
   {
     const std::uint32_t mark = out.mesh.mark();
@@ -356,7 +399,8 @@ void buildSceneContent(Runtime& rt, const std::vector<const CarSnapshot*>& cars,
     // Somewhere to stand: a plaza just under y = 0 when the scene has no track, so that a
     // floor the scene brings (a box whose top is at 0) shows over it.
     groundGrid(out.mesh, 0, 0, -kGroundNear, kGroundNear, -kGroundNear, kGroundNear, -kGroundDrop,
-               palette::kPlaza, 1.0f / 4, [&](std::uint32_t mark) {
+               look ? groundColor(look->ground) : palette::kPlaza, 1.0f / 4,
+               [&](std::uint32_t mark) {
                  Piece floor;
                  floor.range = out.mesh.since(mark);
                  floor.worldSpace = true;

@@ -9,6 +9,7 @@
 
 #include "core/material_library.h"
 #include "core/runtime.h"
+#include "platform/render/lighting.h"
 #include "platform/render/math3d.h"
 #include "platform/render/mesh_builder.h"
 
@@ -62,6 +63,7 @@ struct SceneContent {
   Range mapQuad;  // a unit square at y = 0, u along +x and v along +z
   bool hasTrack = false;
   float groundY = 0;
+  SkyLook sky = kDaySky;  // the place's light, sky and fog
   void clear() {
     mesh.clear();
     pieces.clear();
@@ -70,6 +72,7 @@ struct SceneContent {
     mapQuad = {};
     hasTrack = false;
     groundY = 0;
+    sky = kDaySky;
   }
 };
 

@@ -311,7 +311,7 @@ void WorldPass::beginView(const View& v, GLuint fbo, Vec3 background) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
 
-  const float fog = v.ortho ? 0.0f : kFogDensity;
+  const float fog = v.ortho ? 0.0f : content.sky.fogDensity;
   fogScale = fog * fog * 1.44269504f;  // exp(-x) is exp2(-x log2 e)
   viewNow = v;
   for (int variant = kVariants - 1; variant >= 0; --variant)
@@ -332,11 +332,14 @@ void WorldPass::viewUniforms() {
   glUniform1i(world.tex, 0);
   glUniform1i(world.shadowMap, 1);
   glUniform3f(world.sunDir, kSunDir.x, kSunDir.y, kSunDir.z);
-  glUniform3f(world.sunColor, kSunColor.x, kSunColor.y, kSunColor.z);
-  glUniform3f(world.skyAmbient, kSkyAmbient.x, kSkyAmbient.y, kSkyAmbient.z);
-  glUniform3f(world.groundAmbient, kGroundAmbient.x, kGroundAmbient.y, kGroundAmbient.z);
+  glUniform3f(world.sunColor, content.sky.sunColor.x, content.sky.sunColor.y,
+              content.sky.sunColor.z);
+  glUniform3f(world.skyAmbient, content.sky.skyAmbient.x, content.sky.skyAmbient.y,
+              content.sky.skyAmbient.z);
+  glUniform3f(world.groundAmbient, content.sky.groundAmbient.x, content.sky.groundAmbient.y,
+              content.sky.groundAmbient.z);
   glUniform3f(world.eye, v.eye.x, v.eye.y, v.eye.z);
-  glUniform3f(world.fogColor, kHorizon.x, kHorizon.y, kHorizon.z);
+  glUniform3f(world.fogColor, content.sky.horizon.x, content.sky.horizon.y, content.sky.horizon.z);
   glUniform1f(world.fogScale, fogScale);
   glUniform1f(world.twoSided, 0);
 }
@@ -347,7 +350,7 @@ bool WorldPass::mapFor(const View& v) {
   if (!mapTried) {
     mapTried = true;
     if (const std::optional<View> b = map.begin(content, v)) {
-      beginView(*b, map.framebuffer(), kHorizon);
+      beginView(*b, map.framebuffer(), content.sky.horizon);
       for (const Piece& p : content.pieces)
         if (p.worldSpace && !p.translucent && visible(p) && inView(b->viewProj, p))
           drawPiece(p, Mat4{}, p.range, 0);
@@ -361,7 +364,7 @@ bool WorldPass::mapFor(const View& v) {
 void WorldPass::draw(const View& v, GLuint fbo, Target target) {
   const bool useMap = target == Target::Picture && mapFor(v);
   const Color beyond = map.beyond();
-  beginView(v, fbo, useMap ? Vec3{beyond.r, beyond.g, beyond.b} : kHorizon);
+  beginView(v, fbo, useMap ? Vec3{beyond.r, beyond.g, beyond.b} : content.sky.horizon);
   if (useMap) {
     // The still world under everything that moves.
     glDisable(GL_DEPTH_TEST);
@@ -387,8 +390,8 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
     glUseProgram(skyProgram);
     const Mat4 inv = inverted(v.viewProj);
     glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inv.m);
-    glUniform3f(skyHorizon, kHorizon.x, kHorizon.y, kHorizon.z);
-    glUniform3f(skyZenith, kZenith.x, kZenith.y, kZenith.z);
+    glUniform3f(skyHorizon, content.sky.horizon.x, content.sky.horizon.y, content.sky.horizon.z);
+    glUniform3f(skyZenith, content.sky.zenith.x, content.sky.zenith.y, content.sky.zenith.z);
     glUniform3f(skySun, kSunDir.x, kSunDir.y, kSunDir.z);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -405,7 +408,7 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
   glUniform3f(fxRight, v.right.x, v.right.y, v.right.z);
   glUniform3f(fxUp, v.up.x, v.up.y, v.up.z);
   glUniform3f(fxEye, v.eye.x, v.eye.y, v.eye.z);
-  glUniform3f(fxFogColor, kHorizon.x, kHorizon.y, kHorizon.z);
+  glUniform3f(fxFogColor, content.sky.horizon.x, content.sky.horizon.y, content.sky.horizon.z);
   glUniform1f(fxFogScale, fogScale);
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);

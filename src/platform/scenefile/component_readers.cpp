@@ -1,11 +1,14 @@
 #include "platform/scenefile/component_readers.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "core/audio_source.h"
 #include "core/camera.h"
 #include "core/collider_shape.h"
 #include "core/rigid_body.h"
+#include "core/scenery.h"
 #include "core/text_label.h"
 #include "core/track.h"
 #include "core/ui.h"
@@ -218,19 +221,73 @@ bool readTrack(const json& s, SceneObject o, Runtime& rt, const Place& at, std::
   return true;
 }
 
+// One of `names` by its scene name, or a message naming the field and the nearest name.
+template <typename E, std::size_t N>
+bool oneOf(const std::string& word, const std::array<const char*, N>& names, E& out,
+           const char* field, const Place& at, std::string& error) {
+  const std::vector<std::string> all(names.begin(), names.end());
+  auto it = std::find(all.begin(), all.end(), word);
+  if (it != all.end()) return out = static_cast<E>(it - all.begin()), true;
+  return error = at.at(at.field + "." + field)("unknown " + std::string(field) + " \"" +
+                                               excerpt(word) + "\"" + didYouMean(word, all)),
+         false;
+}
+
+constexpr std::size_t kMaxProps = 20000;  // (about 400)
+
+bool readScenery(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
+  auto& sc = rt.graph().addComponent<Scenery>(o);
+  std::string ground = "grass", sky = "day", barrier = "stripes", badProp;
+  Setting props = shaped(
+      "props",
+      [&sc, &badProp](const json& v) {
+        if (!v.is_array() || v.size() > kMaxProps) return false;
+        for (const json& p : v) {
+          // [kind, x, y, z, heading, scale]
+          if (!p.is_array() || p.size() != 6 || !p[0].is_string()) return false;
+          Scenery::Placed placed;
+          const std::string kind = p[0].get<std::string>();
+          auto it = std::find_if(Scenery::kProps.begin(), Scenery::kProps.end(),
+                                 [&](const char* n) { return kind == n; });
+          if (it == Scenery::kProps.end()) return badProp = kind, false;
+          placed.prop = static_cast<Scenery::Prop>(it - Scenery::kProps.begin());
+          float f[5];
+          for (std::size_t k = 0; k < 5; ++k)
+            if (!readFloat(p[k + 1], f[k]) || std::fabs(f[k]) > kWorldLimit) return false;
+          if (f[4] <= 0 || f[4] > 100) return false;
+          placed.at = {f[0], f[1], f[2]};
+          placed.heading = f[3];
+          placed.scale = f[4];
+          sc.props.push_back(placed);
+        }
+        return true;
+      },
+      "a list of at most 20000 props, each [kind, x, y, z, heading, scale] within 10000 of the "
+      "origin, scale in (0, 100]");
+  if (!readSettings(s, Scenery::kKind,
+                    {text("ground", ground), text("sky", sky), text("barrier", barrier), props}, at,
+                    error)) {
+    if (!badProp.empty()) {
+      const std::vector<std::string> all(Scenery::kProps.begin(), Scenery::kProps.end());
+      error = at.at(at.field + ".props")("unknown prop \"" + excerpt(badProp) + "\"" +
+                                         didYouMean(badProp, all));
+    }
+    return false;
+  }
+  return oneOf(ground, Scenery::kGrounds, sc.ground, "ground", at, error) &&
+         oneOf(sky, Scenery::kSkies, sc.sky, "sky", at, error) &&
+         oneOf(barrier, Scenery::kBarriers, sc.barrier, "barrier", at, error);
+}
+
 }  // namespace
 
 const std::map<std::string, ComponentReader>& componentReaders() {
   static const std::map<std::string, ComponentReader> readers = {
-      {TextLabel::kKind, readTextLabel},
-      {Camera::kKind, readCamera},
-      {RigidBody::kKind, readRigidBody},
-      {AudioSource::kKind, readAudioSource},
-      {ColliderShape::kKind, readCollider},
-      {Track::kKind, readTrack},
-      {UIRect::kKind, readUIRect},
-      {UIImage::kKind, readImage},
-      {UIDriveControl::kKind, readDriveControl},
+      {TextLabel::kKind, readTextLabel},    {Camera::kKind, readCamera},
+      {RigidBody::kKind, readRigidBody},    {AudioSource::kKind, readAudioSource},
+      {ColliderShape::kKind, readCollider}, {Track::kKind, readTrack},
+      {Scenery::kKind, readScenery},        {UIRect::kKind, readUIRect},
+      {UIImage::kKind, readImage},          {UIDriveControl::kKind, readDriveControl},
       {UIButton::kKind, nullptr},  // read by the loader: its target is a reference
   };
   return readers;
