@@ -247,6 +247,18 @@ TEST(CarControllerTest, HandbrakeEntrySetsTheFlagAndTheCarRecovers) {
   EXPECT_FALSE(d.car.isDrifting());
 }
 
+// On keys the throttle stays down through a handbrake tap: a 0.3 s tap must still lock the rear,
+// not be eaten by the engine driving against it.
+TEST(CarControllerTest, AHandbrakeTapAtFullThrottleLocksTheRearAxle) {
+  Drive d(CarParams{}, 0, {0, 0, 20});
+  float locked = 0;  // seconds of the tap with the rear axle stopped
+  for (int i = 0; i < 18; ++i) {
+    d.step(controls(1, 0, 0, 1));
+    if (std::fabs(d.car.wheel(CarController::kRearLeft).spin) < 1) locked += kH;
+  }
+  EXPECT_GT(locked, 0.05f);
+}
+
 // Slides of every kind a player makes keep the gear they began in, and the engine never runs
 // past its fuel cut: a power slide held with countersteer, a handbrake pull, a slide thrown at
 // a wide angle with the throttle off.

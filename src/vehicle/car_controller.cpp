@@ -149,7 +149,9 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     if (drivetrain_.gear() == Drivetrain::kReverse) kappa = -kappa;
     if (kappa > rearKappa) rearKappa = kappa;
   }
-  float throttle = pedals.drive;
+  // Pulling the handbrake also takes the clutch, as a driver does to start a slide: the engine
+  // no longer fights the locked axle, so a short tap is enough to break the rear loose.
+  float throttle = pedals.handbrake > 0.05f ? 0.0f : pedals.drive;
   if (drivetrain_.gear() != Drivetrain::kReverse) {
     throttle *= assist_.tractionFactor(rearKappa, in.steer, pedals.handbrake, vLatBody, speed_);
     throttle *= assist_.spinGuardThrottle(vLatBody, forwardSpeed_);

@@ -56,9 +56,15 @@ class Road:
                            for i in range(self.n)) / self.n
 
     def locate(self, pos):
-        near = range(self.n) if self.at is None else (
-            (self.at + k) % self.n for k in range(-10, 60))
-        self.at = min(near, key=lambda i: (self.c[i][0] - pos[0]) ** 2 + (self.c[i][2] - pos[2]) ** 2)
+        def away(i):
+            return (self.c[i][0] - pos[0]) ** 2 + (self.c[i][2] - pos[2]) ** 2
+
+        if self.at is not None:
+            self.at = min(((self.at + k) % self.n for k in range(-10, 60)), key=away)
+        # From the start, and after a RESET has put the car back at a checkpoint, the driver
+        # looks where the car is, not where it was.
+        if self.at is None or away(self.at) > 15 ** 2:
+            self.at = min(range(self.n), key=away)
         return self.at
 
     def ahead(self, metres):

@@ -53,9 +53,12 @@ class Handbrake(Driver):
         if corner and s["speed"] > 12 and self.t >= self.next_tap and abs(slip) < 8:
             self.tap_until, self.next_tap = self.t + 0.3, self.t + 2.5
             hand = True
-        if abs(slip) > 12 and s["speed"] > 5:
+        if abs(slip) > 25 and s["speed"] > 5:
             # Countersteer: steer toward where the car is going, not where it points.
             return True, False, slip < 0, slip > 0, hand
+        if abs(slip) > 10 and s["speed"] > 5:
+            # In the slide: off the keys, and the throttle keeps the tail out.
+            return True, False, False, False, hand
         left, right = steer_keys(err)
         return True, False, left, right, hand
 
