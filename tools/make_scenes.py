@@ -106,10 +106,13 @@ ACCENT = [0.95, 0.45, 0.1, 0.95]
 
 
 def ui(name, anchor, pivot, offset, size, parent=None, text=None, font=24, align="center", color=None,
-       panel=None, texture=None, button=None, drive=None, active=True, tag="UI", scripts=None):
+       panel=None, texture=None, button=None, drive=None, active=True, tag="UI", scripts=None, portrait=None):
     """A screen element: a rectangle anchored to the screen, with an optional panel or image, a
-    label, a button (target, script, op[, arg]) or an on-screen driving control."""
+    label, a button (target, script, op[, arg]) or an on-screen driving control. `portrait` holds
+    the anchor, pivot, offset or size that differ on a screen taller than wide."""
     c = {"UIRect": {"anchor": anchor, "pivot": pivot, "offset": offset, "size": size}}
+    for key, value in (portrait or {}).items():
+        c["UIRect"]["portrait" + key.capitalize()] = value
     if panel or texture:
         img = {"color": panel or [1, 1, 1, 1]}
         if texture:
@@ -184,36 +187,57 @@ def garage():
     ] + garage_ui()}
 
 
+# Every button is at least TOUCH reference pixels across: 9 mm at a phone's 160 pixels per inch
+# (57 px), with room to spare. The banner (320 x 50, top centre) and a margin keep the top
+# BANNER_CLEAR pixels of the middle free of anything to read.
+TOUCH = 58
+MARGIN = 16
+BANNER_CLEAR = 50 + MARGIN
+SWATCH_PITCH = TOUCH + 4
+
+
 def garage_ui():
+    # Right column, top down: the rewarded ad, the camera view and its three buttons, the car
+    # choice; DRIVE and STAR PARK at the bottom in landscape, above the palettes in portrait,
+    # where the palettes take the screen's whole width. In portrait the column starts below the
+    # banner.
+    palettes = 2 * (30 + 4 + 3 * SWATCH_PITCH) + 8  # both zones with their titles
+    drive_up = -(MARGIN + palettes + MARGIN)
+    down = BANNER_CLEAR - MARGIN
     o = [
-        ui("BestScore", [0, 0], [0, 0], [16, 64], [420, 40], text="HighScore: 0", font=28, align="left"),
-        ui("PrevCar", [0.5, 1], [0.5, 1], [-60, -16], [80, 80], panel=BUTTON, text="<", font=48,
-           button=("Lineup", "CarLineup", "previousCar")),
-        ui("NextCar", [0.5, 1], [0.5, 1], [100, -16], [80, 80], panel=BUTTON, text=">", font=48,
-           button=("Lineup", "CarLineup", "nextCar")),
-        ui("DriveButton", [1, 1], [1, 1], [-16, -16], [240, 76], panel=ACCENT, text="DRIVE", font=36,
-           button=("Menu", "SceneMenu", "ChooseCarAndPickTrack")),
-        ui("StarParkButton", [1, 1], [1, 1], [-16, -104], [240, 56], panel=BUTTON, text="STAR PARK",
-           button=("Menu", "SceneMenu", "LoadScene", 2)),
-        ui("WatchAdButton", [1, 0], [1, 0], [-16, 64], [240, 50], panel=BUTTON, text="WATCH AD",
-           button=("Ads", "AdManager", "RequestRewarded")),
-        ui("ViewPanel", [1, 0], [1, 0], [-16, 124], [240, 150], panel=[1, 1, 1, 1], texture="GarageViewTexture"),
+        ui("BestScore", [0, 0], [0, 0], [MARGIN, MARGIN], [300, 40], text="HighScore: 0", font=28, align="left",
+           portrait={"offset": [MARGIN, BANNER_CLEAR]}),
+        ui("WatchAdButton", [1, 0], [1, 0], [-MARGIN, 16], [240, 60], panel=BUTTON, text="WATCH AD",
+           button=("Ads", "AdManager", "RequestRewarded"), portrait={"offset": [-MARGIN, 16 + down]}),
+        ui("ViewPanel", [1, 0], [1, 0], [-MARGIN, 84], [240, 140], panel=[1, 1, 1, 1], texture="GarageViewTexture",
+           portrait={"offset": [-MARGIN, 84 + down]}),
+        ui("PrevCar", [1, 0], [1, 0], [-MARGIN - 124, 324], [116, 80], panel=BUTTON, text="<", font=48,
+           button=("Lineup", "CarLineup", "previousCar"), portrait={"offset": [-MARGIN - 124, 324 + down]}),
+        ui("NextCar", [1, 0], [1, 0], [-MARGIN, 324], [116, 80], panel=BUTTON, text=">", font=48,
+           button=("Lineup", "CarLineup", "nextCar"), portrait={"offset": [-MARGIN, 324 + down]}),
+        ui("DriveButton", [1, 1], [1, 1], [-MARGIN, -MARGIN], [240, 76], panel=ACCENT, text="DRIVE", font=36,
+           button=("Menu", "SceneMenu", "ChooseCarAndPickTrack"), portrait={"offset": [-MARGIN, drive_up]}),
+        ui("StarParkButton", [1, 1], [1, 1], [-MARGIN, -MARGIN - 84], [240, 60], panel=BUTTON, text="STAR PARK",
+           button=("Menu", "SceneMenu", "LoadScene", 2), portrait={"offset": [-MARGIN, drive_up - 84]}),
     ]
     for k in range(3):
-        o.append(ui(f"View{k + 1}Button", [1, 0], [1, 0], [-16 - 84 * (2 - k), 280], [72, 40], panel=BUTTON,
-                    text=f"VIEW {k + 1}", font=18, button=("ViewCamera", "GarageCamera", "SwitchTarget", k)))
+        o.append(ui(f"View{k + 1}Button", [1, 0], [1, 0], [-MARGIN - 84 * (2 - k), 232], [72, 60], panel=BUTTON,
+                    text=f"VIEW {k + 1}", font=18, button=("ViewCamera", "GarageCamera", "SwitchTarget", k),
+                    portrait={"offset": [-MARGIN - 84 * (2 - k), 232 + down]}))
     # Palettes: body swatches above rim swatches, nine to a row, a reset at the end of each zone.
-    for zone, kind, reset, top in (("Body", "carpaintsystem", "resetcurrent", -16 - 3 * 46 - 40),
-                                   ("Rim", "rimpaintsystem", "resetrimcurrent", -16)):
-        o.append(ui(f"{zone}Label", [0, 1], [0, 1], [16, top - 3 * 46], [200, 30], text=zone.upper() + " PAINT",
-                    font=20, align="left"))
+    zone_height = 30 + 4 + 3 * SWATCH_PITCH + 8
+    for zone, kind, reset, top in (("Body", "carpaintsystem", "resetcurrent", -MARGIN - zone_height),
+                                   ("Rim", "rimpaintsystem", "resetrimcurrent", -MARGIN)):
+        o.append(ui(f"{zone}Label", [0, 1], [0, 1], [MARGIN, top - 3 * SWATCH_PITCH], [200, 30],
+                    text=zone.upper() + " PAINT", font=20, align="left"))
         for k in range(27):
             row, col = divmod(k, 9)
             op = "changetexture" + (str(k) if k else "")
-            o.append(ui(f"{zone}Swatch{k}", [0, 1], [0, 1], [16 + 46 * col, top - 46 * (2 - row)], [40, 40],
+            o.append(ui(f"{zone}Swatch{k}", [0, 1], [0, 1], [MARGIN + SWATCH_PITCH * col,
+                                                             top - SWATCH_PITCH * (2 - row)], [TOUCH, TOUCH],
                         texture=f"{zone}Paint{k}", button=("Garage", kind, op)))
-        o.append(ui(f"{zone}Reset", [0, 1], [0, 1], [16 + 46 * 9 + 8, top], [90, 40], panel=BUTTON, text="RESET",
-                    font=18, button=("Garage", kind, reset)))
+        o.append(ui(f"{zone}Reset", [0, 1], [0, 1], [MARGIN + SWATCH_PITCH * 9 + 4, top], [90, TOUCH], panel=BUTTON,
+                    text="RESET", font=18, button=("Garage", kind, reset)))
     o[0]["scripts"] = [script("highscoreget", hgstext=ref("BestScore", "TextLabel"))]
     return o
 
@@ -223,12 +247,12 @@ def track_select():
         obj("TrackSelect"),
         obj("Ads", scripts=[script("AdManager", BannerState=False, **AD_IDS, **AD_PACING)]),
         obj("Menu", scripts=[script("SceneMenu")]),
-        ui("Title", [0.5, 0], [0.5, 0], [0, 40], [600, 60], text="CHOOSE A TRACK", font=44),
-        ui("BackButton", [0, 0], [0, 0], [16, 16], [160, 56], panel=BUTTON, text="GARAGE",
+        ui("Title", [0.5, 0], [0.5, 0], [0, 80], [560, 60], text="CHOOSE A TRACK", font=44),
+        ui("BackButton", [0, 0], [0, 0], [MARGIN, MARGIN], [160, 60], panel=BUTTON, text="GARAGE",
            button=("Menu", "SceneMenu", "LoadScene", 0)),
     ]
     for k, (name, title, _) in enumerate(TRACKS):
-        o.append(ui(f"Track{k + 1}Button", [0.5, 0], [0.5, 0], [0, 140 + 96 * k], [420, 80], panel=BUTTON,
+        o.append(ui(f"Track{k + 1}Button", [0.5, 0], [0.5, 0], [0, 150 + 96 * k], [420, 80], panel=BUTTON,
                     text=title.upper(), font=32, button=("Menu", "SceneMenu", "LoadScene", 3 + k)))
     return {"objects": o}
 
@@ -242,9 +266,9 @@ def star_park():
             scripts=[script("Player", movementSpeed=10.0, turningSpeed=60.0)]),
         orbit_camera(),
         obj("Scoring", scripts=[script("ScoringSystem", scoreText="ScoreText")]),
-        ui("ScoreText", [0.5, 0], [0.5, 0], [0, 16], [400, 50], text="SCORE:  0", font=36),
+        ui("ScoreText", [0.5, 0], [0.5, 0], [0, 80], [400, 50], text="SCORE:  0", font=36),
         obj("Menu", scripts=[script("SceneMenu")]),
-        ui("BackButton", [0, 0], [0, 0], [16, 16], [160, 56], panel=BUTTON, text="GARAGE",
+        ui("BackButton", [0, 0], [0, 0], [MARGIN, MARGIN], [160, 60], panel=BUTTON, text="GARAGE",
            button=("Menu", "SceneMenu", "LoadScene", 0)),
     ]
     for k in range(8):
@@ -279,26 +303,30 @@ def track(title, points):
                      script("lapsystem", smanager=ref("Countdown", "sureManager"))]),
         orbit_camera(chase=True),
         obj("Hud"),
-        ui("TrackName", [0, 1], [0, 1], [16, -16], [360, 36], parent="Hud", text=title, font=24, align="left"),
+        # The minimap takes the top-left corner; the banner the top of the middle. The total and
+        # the run's buttons stand at the top right, the time and laps below the banner, the
+        # pedals and steering at the bottom corners with the speed between them (above them on a
+        # screen too narrow for that).
+        ui("TrackName", [0, 1], [0, 1], [MARGIN, -MARGIN], [300, 36], parent="Hud", text=title, font=24, align="left"),
         ui("DriftScore", [0.5, 0.28], [0.5, 0.5], [0, 0], [420, 110], parent="Hud", active=False,
            text="DRIFTING!\n0", font=40, color=[1, 0.85, 0.2, 1]),
-        ui("TotalScore", [1, 0], [1, 0], [-16, 16], [320, 80], parent="Hud", text="TOTAL SKOR\n0", font=28,
-           align="right"),
+        ui("TotalScore", [1, 0], [1, 0], [-MARGIN, MARGIN], [240, 80], parent="Hud", text="TOTAL SKOR\n0", font=28,
+           align="right", portrait={"size": [180, 80]}),
         ui("DriftMessage", [0.5, 0.42], [0.5, 0.5], [0, 0], [400, 50], parent="Hud", active=False, text="",
            font=36, color=[0.4, 1, 0.5, 1]),
-        ui("LapText", [0.5, 0], [0.5, 0], [-230, 16], [180, 40], parent="Hud", text="Lap: 0 /2", font=26),
-        ui("LapTime", [0.5, 0], [0.5, 0], [230, 16], [180, 40], parent="Hud", text="time: 0:0", font=26),
+        ui("LapText", [0.5, 0], [0.5, 0], [-90, 108], [160, 36], parent="Hud", text="Lap: 0 /2", font=26),
+        ui("LapTime", [0.5, 0], [0.5, 0], [90, 108], [160, 36], parent="Hud", text="time: 0:0", font=26),
         # Under the total, clear of the top row, the minimap and the pedals below: 76 px squares,
-        # well over the 60 px (9 mm on a phone) a thumb needs.
+        # well over the 57 px (9 mm on a phone) a thumb needs.
         ui("PauseButton", [1, 0], [1, 0], [-16, 108], [76, 76], parent="Hud", panel=BUTTON, text="II", font=36,
            button=("Pause", "PauseMenu", "Pause")),
         ui("CameraButton", [1, 0], [1, 0], [-104, 108], [76, 76], parent="Hud", panel=BUTTON, text="CAM",
            font=24, button=("MainCamera", "ChaseCamera", "Toggle")),
         ui("Speed", [0.5, 1], [0.5, 1], [0, -20], [240, 84], parent="Hud", panel=[0, 0, 0, 0.35],
-           text="0 km/h\nGEAR 1", font=30,
+           text="0 km/h\nGEAR 1", font=30, portrait={"offset": [0, -306]},
            scripts=[script("SpeedReadout", label=ref("Speed", "TextLabel"))]),
         obj("Countdown", parent="Hud", components={
-            "UIRect": {"anchor": [0.5, 0], "pivot": [0.5, 0], "offset": [0, 16], "size": [220, 44]},
+            "UIRect": {"anchor": [0.5, 0], "pivot": [0.5, 0], "offset": [0, BANNER_CLEAR - 6], "size": [220, 44]},
             **label("TIME: 180", 32)},
             scripts=[script("sureManager", finalPanel="TimeUp", SURE="DriveControls", MiniMap="MiniMapCamera")]),
         obj("DriveControls", parent="Hud"),
@@ -310,7 +338,8 @@ def track(title, points):
            text="GAS", font=28, drive="throttle"),
         ui("Brake", [1, 1], [1, 1], [-160, -60], [120, 120], parent="DriveControls", panel=[0.5, 0.1, 0.1, 0.45],
            text="BRAKE", font=24, drive="brake"),
-        ui("Handbrake", [1, 1], [1, 1], [-300, -60], [120, 100], parent="DriveControls", panel=[0, 0, 0, 0.35],
+        # Above the brake rather than beside it, so the pedals leave the bottom middle free.
+        ui("Handbrake", [1, 1], [1, 1], [-160, -190], [120, 100], parent="DriveControls", panel=[0, 0, 0, 0.35],
            text="HAND", font=24, drive="handbrake"),
         obj("DriftManager", scripts=[script(
             "driftManager",
@@ -325,7 +354,7 @@ def track(title, points):
         obj("AskInterstitial", components={"Button": {"target": "Ads", "script": "AdManager",
                                                       "op": "OfferInterstitial"}}),
         obj("Menu", scripts=[script("SceneMenu", pressOnRunEnd=["AskInterstitial"], runEnd=["Final Game", "TimeUp"])]),
-        obj("Pause", scripts=[script("PauseMenu", menu="PausePanel", button="PauseButton",
+        obj("Pause", scripts=[script("PauseMenu", menu="PausePanel", button="PauseButton", controls="DriveControls",
                                      runOver=["Final Game", "TimeUp"])]),
         ui("Final Game", [0.5, 0.5], [0.5, 0.5], [0, 0], [600, 460], panel=PANEL),
         ui("ResultTitle", [0.5, 0.5], [0.5, 0.5], [0, -190], [500, 50], parent="Final Game", text="RESULTS", font=40),
