@@ -5,6 +5,7 @@
 // panel with buttons shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/text_label.h"
 #include "core/ui.h"
 #include "menu/pause_menu.h"
+#include "menu/tab_pages.h"
 #include "platform/adservice/local_ad_service.h"
 #include "support/track_scene.h"
 
@@ -55,6 +57,31 @@ SceneObject panelOf(SceneObject o, const SceneGraph& g) {
   return {};
 }
 
+bool inside(SceneObject o, SceneObject ancestor) {
+  for (SceneObject p = o; p.present(); p = p.parent())
+    if (p == ancestor) return true;
+  return false;
+}
+
+// The pages of each tab group but the k-th (or its last, when it has fewer): those that do not
+// show while the k-th is chosen.
+std::vector<SceneObject> pagesHidden(const SceneGraph& g, std::size_t k) {
+  std::vector<SceneObject> hidden;
+  for (std::uint32_t i : g.order())
+    if (const auto* tabs = static_cast<const TabPages*>(g.handle(i).script(TabPages::kTypeName)))
+      for (std::size_t p = 0; p < tabs->pages.size(); ++p)
+        if (p != std::min(k, tabs->pages.size() - 1)) hidden.push_back(tabs->pages[p]);
+  return hidden;
+}
+
+std::size_t mostPages(const SceneGraph& g) {
+  std::size_t most = 1;
+  for (std::uint32_t i : g.order())
+    if (const auto* tabs = static_cast<const TabPages*>(g.handle(i).script(TabPages::kTypeName)))
+      most = std::max(most, tabs->pages.size());
+  return most;
+}
+
 // The banner the garage asks for, which stays on screen through the scenes after it.
 std::optional<Rect> bannerRect(Screen s) {
   LocalAdService ads;
@@ -88,51 +115,56 @@ TEST_P(Layout, NothingReadSitsUnderTheBannerOrAControlAndEveryControlIsNineMilli
     test::LoadedScene loaded(scene);
     const SceneGraph& g = loaded.runtime.graph();
     // What shows together: the play screen (no panel), or one panel over it, the driving
-    // controls hidden. Every other object may show at some point, whatever its flag now.
+    // controls hidden; with one page of each tab group. Every other object may show at some
+    // point, whatever its flag now.
     std::vector<SceneObject> panels{SceneObject{}};
     for (std::uint32_t i : g.order())
       if (isModalPanel(g.handle(i), g)) panels.push_back(g.handle(i));
-    for (const SceneObject& panel : panels) {
-      SCOPED_TRACE(testing::Message()
-                   << "scene " << scene << ", " << (panel.present() ? panel.name() : "play"));
-      const Rect cover =
-          panel.present() ? panel.get<UIRect>()->screenRect(s.width, s.height) : Rect{};
-      std::vector<Shown> shown;
-      for (std::uint32_t i : g.order()) {
-        SceneObject o = g.handle(i);
-        const UIRect* r = o.get<UIRect>();
-        const SceneObject in = panelOf(o, g);
-        if (!r || (in.present() && in != panel) || (panel.present() && o.get<UIDriveControl>()))
-          continue;
-        const Rect rect = r->screenRect(s.width, s.height);
-        // What the panel hides wholly is not there to read while it shows.
-        const bool behind = panel.present() && !in.present() && within(cover, rect);
-        shown.push_back({std::string(o.name()), rect, isControl(o),
-                         o.get<TextLabel>() && !isControl(o) && !behind});
-      }
-      for (const Shown& a : shown) {
-        const Rect& r = a.rect;
-        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= static_cast<float>(s.width) &&
-                    r.y + r.height <= static_cast<float>(s.height))
-            << a.name << " leaves the screen";
-        if (a.control) {
-          EXPECT_TRUE(r.width >= minTouch && r.height >= minTouch)
-              << a.name << " is " << r.width << "x" << r.height << " px, under " << minTouch;
+    for (std::size_t page = 0; page < mostPages(g); ++page)
+      for (const SceneObject& panel : panels) {
+        SCOPED_TRACE(testing::Message() << "scene " << scene << ", page " << page << ", "
+                                        << (panel.present() ? panel.name() : "play"));
+        const std::vector<SceneObject> hidden = pagesHidden(g, page);
+        const Rect cover =
+            panel.present() ? panel.get<UIRect>()->screenRect(s.width, s.height) : Rect{};
+        std::vector<Shown> shown;
+        for (std::uint32_t i : g.order()) {
+          SceneObject o = g.handle(i);
+          const UIRect* r = o.get<UIRect>();
+          const SceneObject in = panelOf(o, g);
+          if (!r || (in.present() && in != panel) || (panel.present() && o.get<UIDriveControl>()) ||
+              std::any_of(hidden.begin(), hidden.end(),
+                          [o](SceneObject h) { return inside(o, h); }))
+            continue;
+          const Rect rect = r->screenRect(s.width, s.height);
+          // What the panel hides wholly is not there to read while it shows.
+          const bool behind = panel.present() && !in.present() && within(cover, rect);
+          shown.push_back({std::string(o.name()), rect, isControl(o),
+                           o.get<TextLabel>() && !isControl(o) && !behind});
         }
-        if (a.readable) {
-          EXPECT_FALSE(overlap(r, *banner)) << a.name << " under the banner";
-        }
-        for (const Shown& b : shown) {
-          if (&a == &b || !b.control) continue;
+        for (const Shown& a : shown) {
+          const Rect& r = a.rect;
+          EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= static_cast<float>(s.width) &&
+                      r.y + r.height <= static_cast<float>(s.height))
+              << a.name << " leaves the screen";
+          if (a.control) {
+            EXPECT_TRUE(r.width >= minTouch && r.height >= minTouch)
+                << a.name << " is " << r.width << "x" << r.height << " px, under " << minTouch;
+          }
           if (a.readable) {
-            EXPECT_FALSE(overlap(r, b.rect)) << a.name << " under " << b.name;
+            EXPECT_FALSE(overlap(r, *banner)) << a.name << " under the banner";
           }
-          if (a.control && &a < &b) {
-            EXPECT_FALSE(overlap(r, b.rect)) << a.name << " on " << b.name;
+          for (const Shown& b : shown) {
+            if (&a == &b || !b.control) continue;
+            if (a.readable) {
+              EXPECT_FALSE(overlap(r, b.rect)) << a.name << " under " << b.name;
+            }
+            if (a.control && &a < &b) {
+              EXPECT_FALSE(overlap(r, b.rect)) << a.name << " on " << b.name;
+            }
           }
         }
       }
-    }
   }
 }
 
@@ -171,6 +203,31 @@ TEST(Layout, DrivingControlsHideWhileAPanelWithButtonsShows) {
       for (int i = 0; i < 3; ++i) rt.frame(1.0f / 60);
       EXPECT_TRUE(controls.activeInHierarchy());
     }
+  }
+}
+
+// The garage's paint tabs: one palette at a time, the body's first; its tab drawn in its own
+// colour, the other dimmed.
+TEST(Layout, ThePaintTabsShowOnePaletteAtATime) {
+  test::LoadedScene loaded(0);
+  Runtime& rt = loaded.runtime;
+  rt.frame(1.0f / 60);
+  const SceneGraph& g = rt.graph();
+  const SceneObject pages[] = {g.find("BodyPalette"), g.find("RimPalette")};
+  const SceneObject tabs[] = {g.find("BodyTab"), g.find("RimTab")};
+  const float own = tabs[0].get<UIImage>()->color.r;
+  auto expectShown = [&](int chosen) {
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(pages[k].activeInHierarchy(), k == chosen) << k;
+      EXPECT_EQ(tabs[k].get<UIImage>()->color.r == own, k == chosen) << k;
+    }
+  };
+  expectShown(0);
+  for (const int chosen : {1, 0}) {
+    SCOPED_TRACE(chosen);
+    ASSERT_TRUE(tabs[chosen].get<UIButton>()->press());
+    rt.frame(1.0f / 60);
+    expectShown(chosen);
   }
 }
 

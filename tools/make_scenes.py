@@ -103,6 +103,7 @@ def label(text, size=24, align="center", color=None):
 PANEL = [0.05, 0.07, 0.12, 0.82]
 BUTTON = [0.16, 0.2, 0.3, 0.9]
 ACCENT = [0.95, 0.45, 0.1, 0.95]
+TAB = [0.2, 0.42, 0.72, 0.95]  # the chosen tab; the others are drawn dimmed
 
 
 def ui(name, anchor, pivot, offset, size, parent=None, text=None, font=24, align="center", color=None,
@@ -197,12 +198,13 @@ SWATCH_PITCH = TOUCH + 4
 
 
 def garage_ui():
-    # Right column, top down: the rewarded ad, the camera view and its three buttons, the car
-    # choice; DRIVE and STAR PARK at the bottom in landscape, above the palettes in portrait,
-    # where the palettes take the screen's whole width. In portrait the column starts below the
-    # banner.
-    palettes = 2 * (30 + 4 + 3 * SWATCH_PITCH) + 8  # both zones with their titles
-    drive_up = -(MARGIN + palettes + MARGIN)
+    # Left, the palettes: a tab for each zone over its swatches, five to a row, the zone's reset
+    # at the end, narrow enough to leave the car in view. Right, top down: the rewarded ad, the
+    # camera view and its three buttons, the car choice; DRIVE and STAR PARK at the bottom. On a
+    # screen taller than wide the top of both columns starts below the banner.
+    cols, rows = 5, 6
+    grid_top = -MARGIN - SWATCH_PITCH * (rows - 1)  # offset of the first row from the bottom
+    tab_width = (cols * SWATCH_PITCH - 4 - 8) // 2
     down = BANNER_CLEAR - MARGIN
     o = [
         ui("BestScore", [0, 0], [0, 0], [MARGIN, MARGIN], [300, 40], text="HighScore: 0", font=28, align="left",
@@ -216,28 +218,32 @@ def garage_ui():
         ui("NextCar", [1, 0], [1, 0], [-MARGIN, 324], [116, 80], panel=BUTTON, text=">", font=48,
            button=("Lineup", "CarLineup", "nextCar"), portrait={"offset": [-MARGIN, 324 + down]}),
         ui("DriveButton", [1, 1], [1, 1], [-MARGIN, -MARGIN], [240, 76], panel=ACCENT, text="DRIVE", font=36,
-           button=("Menu", "SceneMenu", "ChooseCarAndPickTrack"), portrait={"offset": [-MARGIN, drive_up]}),
+           button=("Menu", "SceneMenu", "ChooseCarAndPickTrack")),
         ui("StarParkButton", [1, 1], [1, 1], [-MARGIN, -MARGIN - 84], [240, 60], panel=BUTTON, text="STAR PARK",
-           button=("Menu", "SceneMenu", "LoadScene", 2), portrait={"offset": [-MARGIN, drive_up - 84]}),
+           button=("Menu", "SceneMenu", "LoadScene", 2)),
     ]
     for k in range(3):
         o.append(ui(f"View{k + 1}Button", [1, 0], [1, 0], [-MARGIN - 84 * (2 - k), 232], [72, 60], panel=BUTTON,
                     text=f"VIEW {k + 1}", font=18, button=("ViewCamera", "GarageCamera", "SwitchTarget", k),
                     portrait={"offset": [-MARGIN - 84 * (2 - k), 232 + down]}))
-    # Palettes: body swatches above rim swatches, nine to a row, a reset at the end of each zone.
-    zone_height = 30 + 4 + 3 * SWATCH_PITCH + 8
-    for zone, kind, reset, top in (("Body", "carpaintsystem", "resetcurrent", -MARGIN - zone_height),
-                                   ("Rim", "rimpaintsystem", "resetrimcurrent", -MARGIN)):
-        o.append(ui(f"{zone}Label", [0, 1], [0, 1], [MARGIN, top - 3 * SWATCH_PITCH], [200, 30],
-                    text=zone.upper() + " PAINT", font=20, align="left"))
+    o.append(obj("PaintTabs", scripts=[script("TabPages", pages=["BodyPalette", "RimPalette"],
+                                              tabs=["BodyTab", "RimTab"])]))
+    for z, (zone, kind, reset) in enumerate((("Body", "carpaintsystem", "resetcurrent"),
+                                             ("Rim", "rimpaintsystem", "resetrimcurrent"))):
+        o.append(ui(f"{zone}Tab", [0, 1], [0, 1], [MARGIN + z * (tab_width + 8), grid_top - TOUCH - 8],
+                    [tab_width, 60], panel=TAB, text=zone.upper() + " PAINT", font=20,
+                    button=("PaintTabs", "TabPages", "Show", z)))
+        page = f"{zone}Palette"
+        o.append(obj(page, "UI"))
         for k in range(27):
-            row, col = divmod(k, 9)
+            row, col = divmod(k, cols)
             op = "changetexture" + (str(k) if k else "")
-            o.append(ui(f"{zone}Swatch{k}", [0, 1], [0, 1], [MARGIN + SWATCH_PITCH * col,
-                                                             top - SWATCH_PITCH * (2 - row)], [TOUCH, TOUCH],
-                        texture=f"{zone}Paint{k}", button=("Garage", kind, op)))
-        o.append(ui(f"{zone}Reset", [0, 1], [0, 1], [MARGIN + SWATCH_PITCH * 9 + 4, top], [90, TOUCH], panel=BUTTON,
-                    text="RESET", font=18, button=("Garage", kind, reset)))
+            o.append(ui(f"{zone}Swatch{k}", [0, 1], [0, 1], [MARGIN + SWATCH_PITCH * col, grid_top + SWATCH_PITCH * row],
+                        [TOUCH, TOUCH], parent=page, texture=f"{zone}Paint{k}", button=("Garage", kind, op)))
+        row, col = divmod(27, cols)
+        o.append(ui(f"{zone}Reset", [0, 1], [0, 1], [MARGIN + SWATCH_PITCH * col, grid_top + SWATCH_PITCH * row],
+                    [SWATCH_PITCH * (cols - col) - 4, TOUCH], parent=page, panel=BUTTON, text="RESET", font=18,
+                    button=("Garage", kind, reset)))
     o[0]["scripts"] = [script("highscoreget", hgstext=ref("BestScore", "TextLabel"))]
     return o
 
