@@ -1,8 +1,8 @@
 // The screen as the player sees it on phones and monitors of each shape: in every scene and in
 // each thing it may show at once (the play screen, or one panel with buttons over it), nothing
-// the player reads lies under the banner or a control, no two controls overlap, everything sits
-// on the screen, and every control is at least 9 mm across. The driving controls hide while a
-// panel with buttons shows.
+// the player reads lies under the banner, a control or a picture a script draws (the minimap), no
+// two controls overlap, everything sits on the screen, and every control is at least 9 mm across.
+// The driving controls hide while a panel with buttons shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,6 +114,12 @@ TEST_P(Layout, NothingReadSitsUnderTheBannerOrAControlAndEveryControlIsNineMilli
   for (int scene = 0; scene < 8; ++scene) {
     test::LoadedScene loaded(scene);
     const SceneGraph& g = loaded.runtime.graph();
+    // What the scripts draw over the scene themselves (the minimap).
+    loaded.runtime.gui().setScreenSize(s.width, s.height);
+    loaded.runtime.frame(1.0f / 60);
+    std::vector<Rect> drawn;
+    for (std::size_t i = 0; i < loaded.runtime.gui().drawCallCount(); ++i)
+      drawn.push_back(loaded.runtime.gui().drawCall(i).rect);
     // What shows together: the play screen (no panel), or one panel over it, the driving
     // controls hidden; with one page of each tab group. Every other object may show at some
     // point, whatever its flag now.
@@ -153,6 +159,7 @@ TEST_P(Layout, NothingReadSitsUnderTheBannerOrAControlAndEveryControlIsNineMilli
           }
           if (a.readable) {
             EXPECT_FALSE(overlap(r, *banner)) << a.name << " under the banner";
+            for (const Rect& d : drawn) EXPECT_FALSE(overlap(r, d)) << a.name << " under a picture";
           }
           for (const Shown& b : shown) {
             if (&a == &b || !b.control) continue;

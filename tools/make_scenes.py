@@ -263,6 +263,26 @@ def track_select():
     return {"objects": o}
 
 
+def drive_controls(parent=None):
+    """The on-screen pedals and steering, in the bottom corners, under one DriveControls object
+    that hides them all."""
+    o = [
+        obj("DriveControls", parent=parent),
+        ui("SteerLeft", [0, 1], [0, 1], [20, -60], [120, 120], parent="DriveControls", panel=[0, 0, 0, 0.35],
+           text="<", font=56, drive="left"),
+        ui("SteerRight", [0, 1], [0, 1], [160, -60], [120, 120], parent="DriveControls", panel=[0, 0, 0, 0.35],
+           text=">", font=56, drive="right"),
+        ui("Gas", [1, 1], [1, 1], [-20, -60], [120, 170], parent="DriveControls", panel=[0.1, 0.5, 0.1, 0.45],
+           text="GAS", font=28, drive="throttle"),
+        ui("Brake", [1, 1], [1, 1], [-160, -60], [120, 120], parent="DriveControls", panel=[0.5, 0.1, 0.1, 0.45],
+           text="BRAKE", font=24, drive="brake"),
+        # Above the brake rather than beside it, so the pedals leave the bottom middle free.
+        ui("Handbrake", [1, 1], [1, 1], [-160, -190], [120, 100], parent="DriveControls", panel=[0, 0, 0, 0.35],
+           text="HAND", font=24, drive="handbrake"),
+    ]
+    return o
+
+
 def star_park():
     objects = [
         obj("Ground", position=[0.0, -0.5, 0.0], components={"Collider": {"shape": "box", "size": [80, 1, 80]}}),
@@ -320,8 +340,12 @@ def track(title, points):
            align="right", portrait={"size": [180, 80]}),
         ui("DriftMessage", [0.5, 0.42], [0.5, 0.5], [0, 0], [400, 50], parent="Hud", active=False, text="",
            font=36, color=[0.4, 1, 0.5, 1]),
-        ui("LapText", [0.5, 0], [0.5, 0], [-90, 108], [160, 36], parent="Hud", text="Lap: 0 /2", font=26),
-        ui("LapTime", [0.5, 0], [0.5, 0], [90, 108], [160, 36], parent="Hud", text="time: 0:0", font=26),
+        # Side by side under the countdown; stacked on a narrow screen, between the minimap and
+        # the run's buttons.
+        ui("LapText", [0.5, 0], [0.5, 0], [-90, 108], [160, 36], parent="Hud", text="Lap: 0 /2", font=26,
+           portrait={"offset": [0, 108]}),
+        ui("LapTime", [0.5, 0], [0.5, 0], [90, 108], [160, 36], parent="Hud", text="time: 0:0", font=26,
+           portrait={"offset": [0, 148]}),
         # Under the total, clear of the top row, the minimap and the pedals below: 76 px squares,
         # well over the 57 px (9 mm on a phone) a thumb needs.
         ui("PauseButton", [1, 0], [1, 0], [-16, 108], [76, 76], parent="Hud", panel=BUTTON, text="II", font=36,
@@ -335,18 +359,7 @@ def track(title, points):
             "UIRect": {"anchor": [0.5, 0], "pivot": [0.5, 0], "offset": [0, BANNER_CLEAR - 6], "size": [220, 44]},
             **label("TIME: 180", 32)},
             scripts=[script("sureManager", finalPanel="TimeUp", SURE="DriveControls", MiniMap="MiniMapCamera")]),
-        obj("DriveControls", parent="Hud"),
-        ui("SteerLeft", [0, 1], [0, 1], [20, -60], [120, 120], parent="DriveControls", panel=[0, 0, 0, 0.35],
-           text="<", font=56, drive="left"),
-        ui("SteerRight", [0, 1], [0, 1], [160, -60], [120, 120], parent="DriveControls", panel=[0, 0, 0, 0.35],
-           text=">", font=56, drive="right"),
-        ui("Gas", [1, 1], [1, 1], [-20, -60], [120, 170], parent="DriveControls", panel=[0.1, 0.5, 0.1, 0.45],
-           text="GAS", font=28, drive="throttle"),
-        ui("Brake", [1, 1], [1, 1], [-160, -60], [120, 120], parent="DriveControls", panel=[0.5, 0.1, 0.1, 0.45],
-           text="BRAKE", font=24, drive="brake"),
-        # Above the brake rather than beside it, so the pedals leave the bottom middle free.
-        ui("Handbrake", [1, 1], [1, 1], [-160, -190], [120, 100], parent="DriveControls", panel=[0, 0, 0, 0.35],
-           text="HAND", font=24, drive="handbrake"),
+        *drive_controls("Hud"),
         obj("DriftManager", scripts=[script(
             "driftManager",
             driftScore=ref("DriftScore", "TextLabel"),
