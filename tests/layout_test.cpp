@@ -1,8 +1,9 @@
 // The screen as the player sees it on phones and monitors of each shape: in every scene and in
 // each thing it may show at once (the play screen, or one panel with buttons over it), nothing
-// the player reads lies under the banner, a control or a picture a script draws (the minimap), no
-// two controls overlap, everything sits on the screen, and every control is at least 9 mm across.
-// The driving controls hide while a panel with buttons shows.
+// the player reads lies under the banner, a control or a picture a script draws (the minimap),
+// nor is cut by the panel in part; no two controls overlap, everything sits on the screen, and
+// every control is at least 9 mm across. The driving controls hide while a panel with buttons
+// shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +103,7 @@ struct Shown {
   std::string name;
   Rect rect;
   bool control, readable;
+  bool hud;  // outside the panel shown
 };
 
 class Layout : public ::testing::TestWithParam<Screen> {};
@@ -143,10 +145,12 @@ TEST_P(Layout, NothingReadSitsUnderTheBannerOrAControlAndEveryControlIsNineMilli
                           [o](SceneObject h) { return inside(o, h); }))
             continue;
           const Rect rect = r->screenRect(s.width, s.height);
-          // What the panel hides wholly is not there to read while it shows.
-          const bool behind = panel.present() && !in.present() && within(cover, rect);
+          // What the panel hides wholly is not there to read while it shows; what it would cut
+          // in part is a fault.
+          const bool hud = panel.present() && !in.present();
+          const bool behind = hud && within(cover, rect);
           shown.push_back({std::string(o.name()), rect, isControl(o),
-                           o.get<TextLabel>() && !isControl(o) && !behind});
+                           o.get<TextLabel>() && !isControl(o) && !behind, hud});
         }
         for (const Shown& a : shown) {
           const Rect& r = a.rect;
@@ -159,6 +163,7 @@ TEST_P(Layout, NothingReadSitsUnderTheBannerOrAControlAndEveryControlIsNineMilli
           }
           if (a.readable) {
             EXPECT_FALSE(overlap(r, *banner)) << a.name << " under the banner";
+            EXPECT_TRUE(!a.hud || !overlap(r, cover)) << a.name << " cut by the panel";
             for (const Rect& d : drawn) EXPECT_FALSE(overlap(r, d)) << a.name << " under a picture";
           }
           for (const Shown& b : shown) {

@@ -100,9 +100,10 @@ def label(text, size=24, align="center", color=None):
     return {"TextLabel": settings}
 
 
-PANEL = [0.05, 0.07, 0.12, 0.82]
+PANEL = [0.05, 0.07, 0.12, 0.92]
 BUTTON = [0.16, 0.2, 0.3, 0.9]
 ACCENT = [0.95, 0.45, 0.1, 0.95]
+PANEL_Y = 15  # reference pixels below the middle
 TAB = [0.2, 0.42, 0.72, 0.95]  # the chosen tab; the others are drawn dimmed
 
 
@@ -375,37 +376,39 @@ def track(title, points):
         obj("Menu", scripts=[script("SceneMenu", pressOnRunEnd=["AskInterstitial"], runEnd=["Final Game", "TimeUp"])]),
         obj("Pause", scripts=[script("PauseMenu", menu="PausePanel", button="PauseButton", controls="DriveControls",
                                      runOver=["Final Game", "TimeUp"])]),
-        ui("Final Game", [0.5, 0.5], [0.5, 0.5], [0, 0], [600, 460], panel=PANEL),
-        ui("ResultTitle", [0.5, 0.5], [0.5, 0.5], [0, -190], [500, 50], parent="Final Game", text="RESULTS", font=40),
-        ui("FinishTotal", [0.5, 0.5], [0.5, 0.5], [0, -105], [500, 90], parent="Final Game",
+        # The panels with buttons sit a little below the middle, clear of the laps and time above;
+        # what of the HUD they overlap they cover whole.
+        ui("Final Game", [0.5, 0.5], [0.5, 0.5], [0, PANEL_Y], [600, 460], panel=PANEL),
+        ui("ResultTitle", [0.5, 0.5], [0.5, 0.5], [0, -190 + PANEL_Y], [500, 50], parent="Final Game", text="RESULTS", font=40),
+        ui("FinishTotal", [0.5, 0.5], [0.5, 0.5], [0, -105 + PANEL_Y], [500, 90], parent="Final Game",
            text="TOTAL SKOR\n0", font=34),
-        ui("TotalTime", [0.5, 0.5], [0.5, 0.5], [0, -30], [500, 40], parent="Final Game", text="TotalTime: 0:0"),
-        ui("HighText", [0.5, 0.5], [0.5, 0.5], [0, 15], [500, 40], parent="Final Game", text="HighScore: 0"),
-        ui("Bos", [0.5, 0.5], [0.5, 0.5], [0, 80], [340, 70], parent="Final Game", panel=[1, 1, 1, 0.08]),
+        ui("TotalTime", [0.5, 0.5], [0.5, 0.5], [0, -30 + PANEL_Y], [500, 40], parent="Final Game", text="TotalTime: 0:0"),
+        ui("HighText", [0.5, 0.5], [0.5, 0.5], [0, 15 + PANEL_Y], [500, 40], parent="Final Game", text="HighScore: 0"),
+        ui("Bos", [0.5, 0.5], [0.5, 0.5], [0, 80 + PANEL_Y], [340, 70], parent="Final Game", panel=[1, 1, 1, 0.08]),
     ]
     for k in range(1, 6):
-        o.append(ui(f"Star{k}", [0.5, 0.5], [0.5, 0.5], [-136 + 68 * (k - 1), 80], [52, 52], parent="Final Game",
+        o.append(ui(f"Star{k}", [0.5, 0.5], [0.5, 0.5], [-136 + 68 * (k - 1), 80 + PANEL_Y], [52, 52], parent="Final Game",
                     panel=[1, 0.82, 0.1, 1]))
     o += [
-        ui("GarageButton", [0.5, 0.5], [0.5, 0.5], [-196, 175], [180, 64], parent="Final Game", panel=BUTTON,
+        ui("GarageButton", [0.5, 0.5], [0.5, 0.5], [-196, 175 + PANEL_Y], [180, 64], parent="Final Game", panel=BUTTON,
            text="GARAGE", button=("Countdown", "sureManager", "GoBack")),
-        ui("RetryButton", [0.5, 0.5], [0.5, 0.5], [0, 175], [180, 64], parent="Final Game", panel=BUTTON,
+        ui("RetryButton", [0.5, 0.5], [0.5, 0.5], [0, 175 + PANEL_Y], [180, 64], parent="Final Game", panel=BUTTON,
            text="RETRY", button=("Menu", "SceneMenu", "RetryTrack")),
-        ui("NextTrackButton", [0.5, 0.5], [0.5, 0.5], [196, 175], [180, 64], parent="Final Game", panel=ACCENT,
+        ui("NextTrackButton", [0.5, 0.5], [0.5, 0.5], [196, 175 + PANEL_Y], [180, 64], parent="Final Game", panel=ACCENT,
            text="NEXT TRACK", font=22, button=("Menu", "SceneMenu", "NextTrack")),
-        ui("TimeUp", [0.5, 0.5], [0.5, 0.5], [0, 0], [520, 300], panel=PANEL, active=False),
-        ui("TimeUpText", [0.5, 0.5], [0.5, 0.5], [0, -60], [480, 70], parent="TimeUp", text="TIME UP!", font=48),
-        ui("TimeUpGarage", [0.5, 0.5], [0.5, 0.5], [-130, 80], [230, 64], parent="TimeUp", panel=BUTTON,
+        ui("TimeUp", [0.5, 0.5], [0.5, 0.5], [0, PANEL_Y], [520, 460], panel=PANEL, active=False),
+        ui("TimeUpText", [0.5, 0.5], [0.5, 0.5], [0, -90 + PANEL_Y], [480, 70], parent="TimeUp", text="TIME UP!", font=48),
+        ui("TimeUpGarage", [0.5, 0.5], [0.5, 0.5], [-130, 110 + PANEL_Y], [230, 64], parent="TimeUp", panel=BUTTON,
            text="GARAGE", button=("Countdown", "sureManager", "GoBack")),
-        ui("TimeUpRetry", [0.5, 0.5], [0.5, 0.5], [130, 80], [230, 64], parent="TimeUp", panel=ACCENT,
+        ui("TimeUpRetry", [0.5, 0.5], [0.5, 0.5], [130, 110 + PANEL_Y], [230, 64], parent="TimeUp", panel=ACCENT,
            text="RETRY", button=("Menu", "SceneMenu", "RetryTrack")),
-        ui("PausePanel", [0.5, 0.5], [0.5, 0.5], [0, 0], [420, 400], panel=PANEL, active=False),
-        ui("PausedTitle", [0.5, 0.5], [0.5, 0.5], [0, -140], [380, 60], parent="PausePanel", text="PAUSED", font=44),
-        ui("ResumeButton", [0.5, 0.5], [0.5, 0.5], [0, -50], [300, 72], parent="PausePanel", panel=ACCENT,
+        ui("PausePanel", [0.5, 0.5], [0.5, 0.5], [0, PANEL_Y], [420, 460], panel=PANEL, active=False),
+        ui("PausedTitle", [0.5, 0.5], [0.5, 0.5], [0, -170 + PANEL_Y], [380, 60], parent="PausePanel", text="PAUSED", font=44),
+        ui("ResumeButton", [0.5, 0.5], [0.5, 0.5], [0, -70 + PANEL_Y], [300, 72], parent="PausePanel", panel=ACCENT,
            text="RESUME", font=30, button=("Pause", "PauseMenu", "Resume")),
-        ui("RestartButton", [0.5, 0.5], [0.5, 0.5], [0, 40], [300, 72], parent="PausePanel", panel=BUTTON,
+        ui("RestartButton", [0.5, 0.5], [0.5, 0.5], [0, 30 + PANEL_Y], [300, 72], parent="PausePanel", panel=BUTTON,
            text="RESTART", font=30, button=("Menu", "SceneMenu", "RetryTrack")),
-        ui("PauseGarageButton", [0.5, 0.5], [0.5, 0.5], [0, 130], [300, 72], parent="PausePanel", panel=BUTTON,
+        ui("PauseGarageButton", [0.5, 0.5], [0.5, 0.5], [0, 130 + PANEL_Y], [300, 72], parent="PausePanel", panel=BUTTON,
            text="GARAGE", font=30, button=("Menu", "SceneMenu", "LoadScene", 0)),
         obj("MiniMapCamera", position=[0.0, 150.0, 0.0], rotation=[90.0, 0.0, 0.0],
             components={"Camera": {"orthographic": True, "orthographicSize": round(extent, 1),
