@@ -100,7 +100,7 @@ def label(text, size=24, align="center", color=None):
     return {"TextLabel": settings}
 
 
-PANEL = [0.05, 0.07, 0.12, 0.92]
+PANEL = [0.05, 0.07, 0.12, 1]
 BUTTON = [0.16, 0.2, 0.3, 0.9]
 ACCENT = [0.95, 0.45, 0.1, 0.95]
 PANEL_Y = 15  # reference pixels below the middle
@@ -335,8 +335,10 @@ def track(title, points):
         # pedals and steering at the bottom corners with the speed between them (above them on a
         # screen too narrow for that).
         ui("TrackName", [0, 1], [0, 1], [MARGIN, -MARGIN], [300, 36], parent="Hud", text=title, font=24, align="left"),
-        ui("DriftScore", [0.5, 0.28], [0.5, 0.5], [0, 0], [420, 110], parent="Hud", active=False,
-           text="DRIFTING!\n0", font=40, color=[1, 0.85, 0.2, 1]),
+        # Clear of the laps and time above, and wholly inside a panel with buttons when one shows
+        # (above it, on a screen taller than wide), outline and all.
+        ui("DriftScore", [0.5, 0.28], [0.5, 0.5], [0, 12], [420, 110], parent="Hud", active=False,
+           text="DRIFTING!\n0", font=40, color=[1, 0.85, 0.2, 1], portrait={"offset": [0, -24]}),
         ui("TotalScore", [1, 0], [1, 0], [-MARGIN, MARGIN], [240, 80], parent="Hud", text="TOTAL SKOR\n0", font=28,
            align="right", portrait={"size": [180, 80]}),
         ui("DriftMessage", [0.5, 0.42], [0.5, 0.5], [0, 0], [400, 50], parent="Hud", active=False, text="",
