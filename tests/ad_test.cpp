@@ -469,10 +469,10 @@ TEST(LocalAdService, BannerSitsCentredAtItsAnchoredEdge) {
     AdRect rect;
   };
   const Case cases[] = {
-      {AdPosition::Top, 1080, 1920, {380, 0, 320, 50}},
+      {AdPosition::Top, 1080, 1920, {300, 0, 480, 75}},
       {AdPosition::Top, 320, 480, {0, 0, 320, 50}},
-      {AdPosition::Top, 1921, 1080, {800, 0, 320, 50}},
-      {AdPosition::Bottom, 1080, 1920, {380, 1870, 320, 50}},
+      {AdPosition::Top, 1921, 1080, {720, 0, 480, 75}},
+      {AdPosition::Bottom, 1080, 1920, {300, 1845, 480, 75}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.screenW << "x" << c.screenH);
@@ -490,11 +490,11 @@ TEST(LocalAdService, CloseBoxSitsTopRightOnlyWhileAFullScreenAdShows) {
     int screenW, screenH;
     Rect rect;
   };
-  // 56 px a side 16 px in from the corner on a 720-pixel-high screen, scaled with the height,
-  // never under 32 px.
+  // 64 px a side 16 px in from the corner on a screen whose short side is 720 pixels, scaled
+  // with the short side, never under 32 px.
   const Case cases[] = {
-      {1280, 720, {1208, 16, 56, 56}},
-      {1080, 1920, {1080 - 192, 128.0f / 3, 448.0f / 3, 448.0f / 3}},
+      {1280, 720, {1200, 16, 64, 64}},
+      {1080, 1920, {1080 - 120, 24, 96, 96}},
       {320, 240, {320 - 32 - 16.0f / 3, 16.0f / 3, 32, 32}},
   };
   for (const Case& c : cases) {

@@ -183,10 +183,10 @@ TEST_P(MinimapCameraOverlaySize, DrawsOnceNearTheTopLeftCorner) {
 
 // Odd sizes keep their fractions: the size is a float before it is scaled.
 INSTANTIATE_TEST_SUITE_P(Table, MinimapCameraOverlaySize,
-                         ::testing::Values(ScreenRow{800, 480, {24, 24, 144, 134.4f}},
-                                           ScreenRow{1280, 720, {38.4f, 36, 230.4f, 201.6f}},
-                                           ScreenRow{480, 800, {14.4f, 40, 86.4f, 224}},
-                                           ScreenRow{333, 111, {9.99f, 5.55f, 59.94f, 31.08f}}));
+                         ::testing::Values(ScreenRow{800, 480, {14.4f, 24, 134.4f, 134.4f}},
+                                           ScreenRow{1280, 720, {21.6f, 36, 201.6f, 201.6f}},
+                                           ScreenRow{480, 800, {14.4f, 24, 134.4f, 134.4f}},
+                                           ScreenRow{333, 111, {3.33f, 5.55f, 31.08f, 31.08f}}));
 
 TEST_F(MinimapCameraOverlay, OnlyTheRepaintEventDraws) {
   build();
@@ -196,7 +196,7 @@ TEST_F(MinimapCameraOverlay, OnlyTheRepaintEventDraws) {
   rt.queueGuiEvent(GuiEventType::MouseDrag);
   rt.queueGuiEvent(GuiEventType::KeyDown);
   rt.frame(kDt);
-  expectOneDraw({24, 24, 144, 134.4f});
+  expectOneDraw({14.4f, 24, 134.4f, 134.4f});
 
   // Called by hand for a non-repaint event, it draws nothing.
   rt.gui().beginFrame();
@@ -209,10 +209,10 @@ TEST_F(MinimapCameraOverlay, FollowsAScreenSizeChangeAtTheNextFrame) {
   build();
   rt.gui().setScreenSize(800, 480);
   rt.frame(kDt);
-  expectOneDraw({24, 24, 144, 134.4f});
-  rt.gui().setScreenSize(480, 800);  // the phone turned
+  expectOneDraw({14.4f, 24, 134.4f, 134.4f});
+  rt.gui().setScreenSize(720, 1280);  // another phone, held upright
   rt.frame(kDt);
-  expectOneDraw({14.4f, 40, 86.4f, 224});
+  expectOneDraw({21.6f, 36, 201.6f, 201.6f});
 }
 
 struct MissingRow {

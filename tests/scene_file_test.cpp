@@ -187,5 +187,35 @@ TEST_F(SceneFileTest, ButtonsCallTheirOperationAndBadOnesFailToLoad) {
   EXPECT_NE(error.find("did you mean \"GoBack\""), std::string::npos) << error;
 }
 
+// A portrait placement takes the landscape anchor, pivot, offset and size it does not give, and
+// applies only on a screen taller than wide; the scale follows the short side either way.
+TEST_F(SceneFileTest, APortraitPlacementFillsInFromTheLandscapeOne) {
+  std::string error;
+  ASSERT_TRUE(load(R"({"objects": [
+    {"name": "Plain", "components": {"UIRect": {"anchor": [1, 0], "pivot": [1, 0], "size": [160, 60]}}},
+    {"name": "Turned", "components": {"UIRect": {"anchor": [1, 0], "pivot": [1, 0], "size": [160, 60],
+      "portraitOffset": [0, 100]}}}]})",
+                   error))
+      << error;
+  struct Case {
+    const char* object;
+    int width, height;
+    Rect rect;
+  };
+  const Case cases[] = {
+      {"Plain", 1280, 720, {1120, 0, 160, 60}},    {"Plain", 720, 1280, {560, 0, 160, 60}},
+      {"Turned", 1280, 720, {1120, 0, 160, 60}},   {"Turned", 720, 1280, {560, 100, 160, 60}},
+      {"Turned", 1080, 1920, {840, 150, 240, 90}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.object << " " << c.width << "x" << c.height);
+    const Rect r = rt.graph().find(c.object).get<UIRect>()->screenRect(c.width, c.height);
+    EXPECT_FLOAT_EQ(r.x, c.rect.x);
+    EXPECT_FLOAT_EQ(r.y, c.rect.y);
+    EXPECT_FLOAT_EQ(r.width, c.rect.width);
+    EXPECT_FLOAT_EQ(r.height, c.rect.height);
+  }
+}
+
 }  // namespace
 }  // namespace drift

@@ -130,16 +130,21 @@ def label(text, size=24, align="center", color=None):
     return {"TextLabel": settings}
 
 
-PANEL = [0.05, 0.07, 0.12, 0.82]
+PANEL = [0.05, 0.07, 0.12, 1]
 BUTTON = [0.16, 0.2, 0.3, 0.9]
 ACCENT = [0.95, 0.45, 0.1, 0.95]
+PANEL_Y = 15  # reference pixels below the middle
+TAB = [0.2, 0.42, 0.72, 0.95]  # the chosen tab; the others are drawn dimmed
 
 
 def ui(name, anchor, pivot, offset, size, parent=None, text=None, font=24, align="center", color=None,
-       panel=None, texture=None, button=None, drive=None, active=True, tag="UI", scripts=None):
+       panel=None, texture=None, button=None, drive=None, active=True, tag="UI", scripts=None, portrait=None):
     """A screen element: a rectangle anchored to the screen, with an optional panel or image, a
-    label, a button (target, script, op[, arg]) or an on-screen driving control."""
+    label, a button (target, script, op[, arg]) or an on-screen driving control. `portrait` holds
+    the anchor, pivot, offset or size that differ on a screen taller than wide."""
     c = {"UIRect": {"anchor": anchor, "pivot": pivot, "offset": offset, "size": size}}
+    for key, value in (portrait or {}).items():
+        c["UIRect"]["portrait" + key.capitalize()] = value
     if panel or texture:
         img = {"color": panel or [1, 1, 1, 1]}
         if texture:
@@ -214,36 +219,62 @@ def garage():
     ] + garage_ui()}
 
 
+# Every button is at least TOUCH reference pixels across: 9 mm at a phone's 160 pixels per inch
+# (57 px), with room to spare. The banner (320 x 50, top centre) and a margin keep the top
+# BANNER_CLEAR pixels of the middle free of anything to read.
+TOUCH = 58
+MARGIN = 16
+BANNER_CLEAR = 50 + MARGIN
+SWATCH_PITCH = TOUCH + 4
+
+
 def garage_ui():
+    # Left, the palettes: a tab for each zone over its swatches, five to a row, the zone's reset
+    # at the end, narrow enough to leave the car in view. Right, top down: the rewarded ad, the
+    # camera view and its three buttons, the car choice; DRIVE and STAR PARK at the bottom. On a
+    # screen taller than wide the top of both columns starts below the banner.
+    cols, rows = 5, 6
+    grid_top = -MARGIN - SWATCH_PITCH * (rows - 1)  # offset of the first row from the bottom
+    tab_width = (cols * SWATCH_PITCH - 4 - 8) // 2
+    down = BANNER_CLEAR - MARGIN
     o = [
-        ui("BestScore", [0, 0], [0, 0], [16, 64], [420, 40], text="HighScore: 0", font=28, align="left"),
-        ui("PrevCar", [0.5, 1], [0.5, 1], [-60, -16], [80, 80], panel=BUTTON, text="<", font=48,
-           button=("Lineup", "CarLineup", "previousCar")),
-        ui("NextCar", [0.5, 1], [0.5, 1], [100, -16], [80, 80], panel=BUTTON, text=">", font=48,
-           button=("Lineup", "CarLineup", "nextCar")),
-        ui("DriveButton", [1, 1], [1, 1], [-16, -16], [240, 76], panel=ACCENT, text="DRIVE", font=36,
+        ui("BestScore", [0, 0], [0, 0], [MARGIN, MARGIN], [300, 40], text="HighScore: 0", font=28, align="left",
+           portrait={"offset": [MARGIN, BANNER_CLEAR]}),
+        ui("WatchAdButton", [1, 0], [1, 0], [-MARGIN, 16], [240, 60], panel=BUTTON, text="WATCH AD",
+           button=("Ads", "AdManager", "RequestRewarded"), portrait={"offset": [-MARGIN, 16 + down]}),
+        ui("ViewPanel", [1, 0], [1, 0], [-MARGIN, 84], [240, 140], panel=[1, 1, 1, 1], texture="GarageViewTexture",
+           portrait={"offset": [-MARGIN, 84 + down]}),
+        ui("PrevCar", [1, 0], [1, 0], [-MARGIN - 124, 324], [116, 80], panel=BUTTON, text="<", font=48,
+           button=("Lineup", "CarLineup", "previousCar"), portrait={"offset": [-MARGIN - 124, 324 + down]}),
+        ui("NextCar", [1, 0], [1, 0], [-MARGIN, 324], [116, 80], panel=BUTTON, text=">", font=48,
+           button=("Lineup", "CarLineup", "nextCar"), portrait={"offset": [-MARGIN, 324 + down]}),
+        ui("DriveButton", [1, 1], [1, 1], [-MARGIN, -MARGIN], [240, 76], panel=ACCENT, text="DRIVE", font=36,
            button=("Menu", "SceneMenu", "ChooseCarAndPickTrack")),
-        ui("StarParkButton", [1, 1], [1, 1], [-16, -104], [240, 56], panel=BUTTON, text="STAR PARK",
+        ui("StarParkButton", [1, 1], [1, 1], [-MARGIN, -MARGIN - 84], [240, 60], panel=BUTTON, text="STAR PARK",
            button=("Menu", "SceneMenu", "LoadScene", 2)),
-        ui("WatchAdButton", [1, 0], [1, 0], [-16, 64], [240, 50], panel=BUTTON, text="WATCH AD",
-           button=("Ads", "AdManager", "RequestRewarded")),
-        ui("ViewPanel", [1, 0], [1, 0], [-16, 124], [240, 150], panel=[1, 1, 1, 1], texture="GarageViewTexture"),
     ]
     for k in range(3):
-        o.append(ui(f"View{k + 1}Button", [1, 0], [1, 0], [-16 - 84 * (2 - k), 280], [72, 40], panel=BUTTON,
-                    text=f"VIEW {k + 1}", font=18, button=("ViewCamera", "GarageCamera", "SwitchTarget", k)))
-    # Palettes: body swatches above rim swatches, nine to a row, a reset at the end of each zone.
-    for zone, kind, reset, top in (("Body", "carpaintsystem", "resetcurrent", -16 - 3 * 46 - 40),
-                                   ("Rim", "rimpaintsystem", "resetrimcurrent", -16)):
-        o.append(ui(f"{zone}Label", [0, 1], [0, 1], [16, top - 3 * 46], [200, 30], text=zone.upper() + " PAINT",
-                    font=20, align="left"))
+        o.append(ui(f"View{k + 1}Button", [1, 0], [1, 0], [-MARGIN - 84 * (2 - k), 232], [72, 60], panel=BUTTON,
+                    text=f"VIEW {k + 1}", font=18, button=("ViewCamera", "GarageCamera", "SwitchTarget", k),
+                    portrait={"offset": [-MARGIN - 84 * (2 - k), 232 + down]}))
+    o.append(obj("PaintTabs", scripts=[script("TabPages", pages=["BodyPalette", "RimPalette"],
+                                              tabs=["BodyTab", "RimTab"])]))
+    for z, (zone, kind, reset) in enumerate((("Body", "carpaintsystem", "resetcurrent"),
+                                             ("Rim", "rimpaintsystem", "resetrimcurrent"))):
+        o.append(ui(f"{zone}Tab", [0, 1], [0, 1], [MARGIN + z * (tab_width + 8), grid_top - TOUCH - 8],
+                    [tab_width, 60], panel=TAB, text=zone.upper() + " PAINT", font=20,
+                    button=("PaintTabs", "TabPages", "Show", z)))
+        page = f"{zone}Palette"
+        o.append(obj(page, "UI"))
         for k in range(27):
-            row, col = divmod(k, 9)
+            row, col = divmod(k, cols)
             op = "changetexture" + (str(k) if k else "")
-            o.append(ui(f"{zone}Swatch{k}", [0, 1], [0, 1], [16 + 46 * col, top - 46 * (2 - row)], [40, 40],
-                        texture=f"{zone}Paint{k}", button=("Garage", kind, op)))
-        o.append(ui(f"{zone}Reset", [0, 1], [0, 1], [16 + 46 * 9 + 8, top], [90, 40], panel=BUTTON, text="RESET",
-                    font=18, button=("Garage", kind, reset)))
+            o.append(ui(f"{zone}Swatch{k}", [0, 1], [0, 1], [MARGIN + SWATCH_PITCH * col, grid_top + SWATCH_PITCH * row],
+                        [TOUCH, TOUCH], parent=page, texture=f"{zone}Paint{k}", button=("Garage", kind, op)))
+        row, col = divmod(27, cols)
+        o.append(ui(f"{zone}Reset", [0, 1], [0, 1], [MARGIN + SWATCH_PITCH * col, grid_top + SWATCH_PITCH * row],
+                    [SWATCH_PITCH * (cols - col) - 4, TOUCH], parent=page, panel=BUTTON, text="RESET", font=18,
+                    button=("Garage", kind, reset)))
     o[0]["scripts"] = [script("highscoreget", hgstext=ref("BestScore", "TextLabel"))]
     return o
 
@@ -253,14 +284,37 @@ def track_select():
         obj("TrackSelect"),
         obj("Ads", scripts=[script("AdManager", BannerState=False, **AD_IDS, **AD_PACING)]),
         obj("Menu", scripts=[script("SceneMenu")]),
-        ui("Title", [0.5, 0], [0.5, 0], [0, 40], [600, 60], text="CHOOSE A TRACK", font=44),
-        ui("BackButton", [0, 0], [0, 0], [16, 16], [160, 56], panel=BUTTON, text="GARAGE",
+        ui("Title", [0.5, 0], [0.5, 0], [0, 80], [560, 60], text="CHOOSE A TRACK", font=44),
+        ui("BackButton", [0, 0], [0, 0], [MARGIN, MARGIN], [160, 60], panel=BUTTON, text="GARAGE",
            button=("Menu", "SceneMenu", "LoadScene", 0)),
     ]
     for k, (name, title, _) in enumerate(TRACKS):
-        o.append(ui(f"Track{k + 1}Button", [0.5, 0], [0.5, 0], [0, 140 + 96 * k], [420, 80], panel=BUTTON,
+        o.append(ui(f"Track{k + 1}Button", [0.5, 0], [0.5, 0], [0, 150 + 96 * k], [420, 80], panel=BUTTON,
                     text=title.upper(), font=32, button=("Menu", "SceneMenu", "LoadScene", 3 + k)))
     return {"objects": o}
+
+
+def drive_controls(parent=None):
+    """The on-screen pedals and steering, in the bottom corners, under one DriveControls object
+    that hides them all."""
+    o = [
+        obj("DriveControls", parent=parent),
+        ui("SteerLeft", [0, 1], [0, 1], [20, -60], [120, 120], parent="DriveControls", panel=[0, 0, 0, 0.35],
+           text="<", font=56, drive="left"),
+        ui("SteerRight", [0, 1], [0, 1], [160, -60], [120, 120], parent="DriveControls", panel=[0, 0, 0, 0.35],
+           text=">", font=56, drive="right"),
+        ui("Gas", [1, 1], [1, 1], [-20, -60], [120, 170], parent="DriveControls", panel=[0.1, 0.5, 0.1, 0.45],
+           text="GAS", font=28, drive="throttle"),
+        ui("Brake", [1, 1], [1, 1], [-160, -60], [120, 120], parent="DriveControls", panel=[0.5, 0.1, 0.1, 0.45],
+           text="BRAKE", font=24, drive="brake"),
+        # Above the brake rather than beside it, so the pedals leave the bottom middle free.
+        ui("Handbrake", [1, 1], [1, 1], [-160, -190], [120, 100], parent="DriveControls", panel=[0, 0, 0, 0.35],
+           text="HAND", font=24, drive="handbrake"),
+        # Above the gas, out of the thumb's way while driving.
+        ui("Reset", [1, 1], [1, 1], [-20, -250], [120, 64], parent="DriveControls", panel=[0.4, 0.3, 0, 0.45],
+           text="RESET", font=22, drive="reset"),
+    ]
+    return o
 
 
 def star_park():
@@ -272,9 +326,9 @@ def star_park():
             scripts=[script("Player", movementSpeed=10.0, turningSpeed=60.0)]),
         orbit_camera(),
         obj("Scoring", scripts=[script("ScoringSystem", scoreText="ScoreText")]),
-        ui("ScoreText", [0.5, 0], [0.5, 0], [0, 16], [400, 50], text="SCORE:  0", font=36),
+        ui("ScoreText", [0.5, 0], [0.5, 0], [0, 80], [400, 50], text="SCORE:  0", font=36),
         obj("Menu", scripts=[script("SceneMenu")]),
-        ui("BackButton", [0, 0], [0, 0], [16, 16], [160, 56], panel=BUTTON, text="GARAGE",
+        ui("BackButton", [0, 0], [0, 0], [MARGIN, MARGIN], [160, 60], panel=BUTTON, text="GARAGE",
            button=("Menu", "SceneMenu", "LoadScene", 0)),
     ]
     for k in range(8):
@@ -310,41 +364,39 @@ def track(title, points):
                      script("lapsystem", smanager=ref("Countdown", "sureManager"))]),
         orbit_camera(chase=True),
         obj("Hud"),
-        ui("TrackName", [0, 1], [0, 1], [16, -16], [360, 36], parent="Hud", text=title, font=24, align="left"),
-        ui("DriftScore", [0.5, 0.28], [0.5, 0.5], [0, 0], [420, 110], parent="Hud", active=False,
-           text="DRIFTING!\n0", font=40, color=[1, 0.85, 0.2, 1]),
-        ui("TotalScore", [1, 0], [1, 0], [-16, 16], [320, 80], parent="Hud", text="TOTAL SKOR\n0", font=28,
-           align="right"),
+        # The minimap takes the top-left corner; the banner the top of the middle. The total and
+        # the run's buttons stand at the top right, the time and laps below the banner, the
+        # pedals and steering at the bottom corners with the speed between them (above them on a
+        # screen too narrow for that).
+        ui("TrackName", [0, 1], [0, 1], [MARGIN, -MARGIN], [300, 36], parent="Hud", text=title, font=24, align="left"),
+        # Clear of the laps and time above, and wholly inside a panel with buttons when one shows
+        # (above it, on a screen taller than wide), outline and all.
+        ui("DriftScore", [0.5, 0.28], [0.5, 0.5], [0, 12], [420, 110], parent="Hud", active=False,
+           text="DRIFTING!\n0", font=40, color=[1, 0.85, 0.2, 1], portrait={"offset": [0, -24]}),
+        ui("TotalScore", [1, 0], [1, 0], [-MARGIN, MARGIN], [240, 80], parent="Hud", text="TOTAL SKOR\n0", font=28,
+           align="right", portrait={"size": [180, 80]}),
         ui("DriftMessage", [0.5, 0.42], [0.5, 0.5], [0, 0], [400, 50], parent="Hud", active=False, text="",
            font=36, color=[0.4, 1, 0.5, 1]),
-        ui("LapText", [0.5, 0], [0.5, 0], [-230, 16], [180, 40], parent="Hud", text="Lap: 0 /2", font=26),
-        ui("LapTime", [0.5, 0], [0.5, 0], [230, 16], [180, 40], parent="Hud", text="time: 0:0", font=26),
+        # Side by side under the countdown; stacked on a narrow screen, between the minimap and
+        # the run's buttons.
+        ui("LapText", [0.5, 0], [0.5, 0], [-90, 108], [160, 36], parent="Hud", text="Lap: 0 /2", font=26,
+           portrait={"offset": [0, 108]}),
+        ui("LapTime", [0.5, 0], [0.5, 0], [90, 108], [160, 36], parent="Hud", text="time: 0:0", font=26,
+           portrait={"offset": [0, 148]}),
         # Under the total, clear of the top row, the minimap and the pedals below: 76 px squares,
-        # well over the 60 px (9 mm on a phone) a thumb needs.
+        # well over the 57 px (9 mm on a phone) a thumb needs.
         ui("PauseButton", [1, 0], [1, 0], [-16, 108], [76, 76], parent="Hud", panel=BUTTON, text="II", font=36,
            button=("Pause", "PauseMenu", "Pause")),
         ui("CameraButton", [1, 0], [1, 0], [-104, 108], [76, 76], parent="Hud", panel=BUTTON, text="CAM",
            font=24, button=("MainCamera", "ChaseCamera", "Toggle")),
         ui("Speed", [0.5, 1], [0.5, 1], [0, -20], [240, 84], parent="Hud", panel=[0, 0, 0, 0.35],
-           text="0 km/h\nGEAR 1", font=30,
+           text="0 km/h\nGEAR 1", font=30, portrait={"offset": [0, -306]},
            scripts=[script("SpeedReadout", label=ref("Speed", "TextLabel"))]),
         obj("Countdown", parent="Hud", components={
-            "UIRect": {"anchor": [0.5, 0], "pivot": [0.5, 0], "offset": [0, 16], "size": [220, 44]},
+            "UIRect": {"anchor": [0.5, 0], "pivot": [0.5, 0], "offset": [0, BANNER_CLEAR - 6], "size": [220, 44]},
             **label("TIME: 180", 32)},
             scripts=[script("sureManager", finalPanel="TimeUp", SURE="DriveControls", MiniMap="MiniMapCamera")]),
-        obj("DriveControls", parent="Hud"),
-        ui("SteerLeft", [0, 1], [0, 1], [20, -60], [120, 120], parent="DriveControls", panel=[0, 0, 0, 0.35],
-           text="<", font=56, drive="left"),
-        ui("SteerRight", [0, 1], [0, 1], [160, -60], [120, 120], parent="DriveControls", panel=[0, 0, 0, 0.35],
-           text=">", font=56, drive="right"),
-        ui("Gas", [1, 1], [1, 1], [-20, -60], [120, 170], parent="DriveControls", panel=[0.1, 0.5, 0.1, 0.45],
-           text="GAS", font=28, drive="throttle"),
-        ui("Brake", [1, 1], [1, 1], [-160, -60], [120, 120], parent="DriveControls", panel=[0.5, 0.1, 0.1, 0.45],
-           text="BRAKE", font=24, drive="brake"),
-        ui("Handbrake", [1, 1], [1, 1], [-300, -60], [120, 100], parent="DriveControls", panel=[0, 0, 0, 0.35],
-           text="HAND", font=24, drive="handbrake"),
-        ui("Reset", [1, 1], [1, 1], [-300, -180], [120, 60], parent="DriveControls", panel=[0.4, 0.3, 0, 0.45],
-           text="RESET", font=22, drive="reset"),
+        *drive_controls("Hud"),
         obj("DriftManager", scripts=[script(
             "driftManager",
             driftScore=ref("DriftScore", "TextLabel"),
@@ -358,39 +410,41 @@ def track(title, points):
         obj("AskInterstitial", components={"Button": {"target": "Ads", "script": "AdManager",
                                                       "op": "OfferInterstitial"}}),
         obj("Menu", scripts=[script("SceneMenu", pressOnRunEnd=["AskInterstitial"], runEnd=["Final Game", "TimeUp"])]),
-        obj("Pause", scripts=[script("PauseMenu", menu="PausePanel", button="PauseButton",
+        obj("Pause", scripts=[script("PauseMenu", menu="PausePanel", button="PauseButton", controls="DriveControls",
                                      runOver=["Final Game", "TimeUp"])]),
-        ui("Final Game", [0.5, 0.5], [0.5, 0.5], [0, 0], [600, 460], panel=PANEL),
-        ui("ResultTitle", [0.5, 0.5], [0.5, 0.5], [0, -190], [500, 50], parent="Final Game", text="RESULTS", font=40),
-        ui("FinishTotal", [0.5, 0.5], [0.5, 0.5], [0, -105], [500, 90], parent="Final Game",
+        # The panels with buttons sit a little below the middle, clear of the laps and time above;
+        # what of the HUD they overlap they cover whole.
+        ui("Final Game", [0.5, 0.5], [0.5, 0.5], [0, PANEL_Y], [600, 460], panel=PANEL),
+        ui("ResultTitle", [0.5, 0.5], [0.5, 0.5], [0, -190 + PANEL_Y], [500, 50], parent="Final Game", text="RESULTS", font=40),
+        ui("FinishTotal", [0.5, 0.5], [0.5, 0.5], [0, -105 + PANEL_Y], [500, 90], parent="Final Game",
            text="TOTAL SKOR\n0", font=34),
-        ui("TotalTime", [0.5, 0.5], [0.5, 0.5], [0, -30], [500, 40], parent="Final Game", text="TotalTime: 0:0"),
-        ui("HighText", [0.5, 0.5], [0.5, 0.5], [0, 15], [500, 40], parent="Final Game", text="HighScore: 0"),
-        ui("Bos", [0.5, 0.5], [0.5, 0.5], [0, 80], [340, 70], parent="Final Game", panel=[1, 1, 1, 0.08]),
+        ui("TotalTime", [0.5, 0.5], [0.5, 0.5], [0, -30 + PANEL_Y], [500, 40], parent="Final Game", text="TotalTime: 0:0"),
+        ui("HighText", [0.5, 0.5], [0.5, 0.5], [0, 15 + PANEL_Y], [500, 40], parent="Final Game", text="HighScore: 0"),
+        ui("Bos", [0.5, 0.5], [0.5, 0.5], [0, 80 + PANEL_Y], [340, 70], parent="Final Game", panel=[1, 1, 1, 0.08]),
     ]
     for k in range(1, 6):
-        o.append(ui(f"Star{k}", [0.5, 0.5], [0.5, 0.5], [-136 + 68 * (k - 1), 80], [52, 52], parent="Final Game",
+        o.append(ui(f"Star{k}", [0.5, 0.5], [0.5, 0.5], [-136 + 68 * (k - 1), 80 + PANEL_Y], [52, 52], parent="Final Game",
                     panel=[1, 0.82, 0.1, 1], texture="Star"))
     o += [
-        ui("GarageButton", [0.5, 0.5], [0.5, 0.5], [-196, 175], [180, 64], parent="Final Game", panel=BUTTON,
+        ui("GarageButton", [0.5, 0.5], [0.5, 0.5], [-196, 175 + PANEL_Y], [180, 64], parent="Final Game", panel=BUTTON,
            text="GARAGE", button=("Countdown", "sureManager", "GoBack")),
-        ui("RetryButton", [0.5, 0.5], [0.5, 0.5], [0, 175], [180, 64], parent="Final Game", panel=BUTTON,
+        ui("RetryButton", [0.5, 0.5], [0.5, 0.5], [0, 175 + PANEL_Y], [180, 64], parent="Final Game", panel=BUTTON,
            text="RETRY", button=("Menu", "SceneMenu", "RetryTrack")),
-        ui("NextTrackButton", [0.5, 0.5], [0.5, 0.5], [196, 175], [180, 64], parent="Final Game", panel=ACCENT,
+        ui("NextTrackButton", [0.5, 0.5], [0.5, 0.5], [196, 175 + PANEL_Y], [180, 64], parent="Final Game", panel=ACCENT,
            text="NEXT TRACK", font=22, button=("Menu", "SceneMenu", "NextTrack")),
-        ui("TimeUp", [0.5, 0.5], [0.5, 0.5], [0, 0], [520, 300], panel=PANEL, active=False),
-        ui("TimeUpText", [0.5, 0.5], [0.5, 0.5], [0, -60], [480, 70], parent="TimeUp", text="TIME UP!", font=48),
-        ui("TimeUpGarage", [0.5, 0.5], [0.5, 0.5], [-130, 80], [230, 64], parent="TimeUp", panel=BUTTON,
+        ui("TimeUp", [0.5, 0.5], [0.5, 0.5], [0, PANEL_Y], [520, 460], panel=PANEL, active=False),
+        ui("TimeUpText", [0.5, 0.5], [0.5, 0.5], [0, -90 + PANEL_Y], [480, 70], parent="TimeUp", text="TIME UP!", font=48),
+        ui("TimeUpGarage", [0.5, 0.5], [0.5, 0.5], [-130, 110 + PANEL_Y], [230, 64], parent="TimeUp", panel=BUTTON,
            text="GARAGE", button=("Countdown", "sureManager", "GoBack")),
-        ui("TimeUpRetry", [0.5, 0.5], [0.5, 0.5], [130, 80], [230, 64], parent="TimeUp", panel=ACCENT,
+        ui("TimeUpRetry", [0.5, 0.5], [0.5, 0.5], [130, 110 + PANEL_Y], [230, 64], parent="TimeUp", panel=ACCENT,
            text="RETRY", button=("Menu", "SceneMenu", "RetryTrack")),
-        ui("PausePanel", [0.5, 0.5], [0.5, 0.5], [0, 0], [420, 400], panel=PANEL, active=False),
-        ui("PausedTitle", [0.5, 0.5], [0.5, 0.5], [0, -140], [380, 60], parent="PausePanel", text="PAUSED", font=44),
-        ui("ResumeButton", [0.5, 0.5], [0.5, 0.5], [0, -50], [300, 72], parent="PausePanel", panel=ACCENT,
+        ui("PausePanel", [0.5, 0.5], [0.5, 0.5], [0, PANEL_Y], [420, 460], panel=PANEL, active=False),
+        ui("PausedTitle", [0.5, 0.5], [0.5, 0.5], [0, -170 + PANEL_Y], [380, 60], parent="PausePanel", text="PAUSED", font=44),
+        ui("ResumeButton", [0.5, 0.5], [0.5, 0.5], [0, -70 + PANEL_Y], [300, 72], parent="PausePanel", panel=ACCENT,
            text="RESUME", font=30, button=("Pause", "PauseMenu", "Resume")),
-        ui("RestartButton", [0.5, 0.5], [0.5, 0.5], [0, 40], [300, 72], parent="PausePanel", panel=BUTTON,
+        ui("RestartButton", [0.5, 0.5], [0.5, 0.5], [0, 30 + PANEL_Y], [300, 72], parent="PausePanel", panel=BUTTON,
            text="RESTART", font=30, button=("Menu", "SceneMenu", "RetryTrack")),
-        ui("PauseGarageButton", [0.5, 0.5], [0.5, 0.5], [0, 130], [300, 72], parent="PausePanel", panel=BUTTON,
+        ui("PauseGarageButton", [0.5, 0.5], [0.5, 0.5], [0, 130 + PANEL_Y], [300, 72], parent="PausePanel", panel=BUTTON,
            text="GARAGE", font=30, button=("Menu", "SceneMenu", "LoadScene", 0)),
         obj("MiniMapCamera", position=[0.0, 150.0, 0.0], rotation=[90.0, 0.0, 0.0],
             components={"Camera": {"orthographic": True, "orthographicSize": round(extent, 1),
@@ -490,9 +544,11 @@ def showroom_ui():
     """The card of the car on show (its name and figures, which a script fills from its car
     data) and a frame round the swatch of each palette that the car wears."""
     o = [
+        # Narrower on a screen taller than wide, clear of the right-hand column.
         ui("CarName", [0, 0], [0, 0], [16, 112], [460, 44], text="", font=34, align="left",
-           color=[1, 0.8, 0.3, 1]),
-        ui("CarFigures", [0, 0], [0, 0], [16, 158], [460, 84], text="", font=22, align="left"),
+           color=[1, 0.8, 0.3, 1], portrait={"size": [420, 44]}),
+        ui("CarFigures", [0, 0], [0, 0], [16, 158], [460, 84], text="", font=22, align="left",
+           portrait={"size": [420, 84]}),
     ]
     o[0]["scripts"] = [script("CarSpecs", lineup=ref("Lineup", "CarLineup"), nameLabel=ref("CarName", "TextLabel"),
                               figuresLabel=ref("CarFigures", "TextLabel"))]

@@ -14,6 +14,7 @@
 #include "garage/swatch_mark.h"
 #include "menu/pause_menu.h"
 #include "menu/scene_menu.h"
+#include "menu/tab_pages.h"
 #include "pickups/collect_star.h"
 #include "pickups/player.h"
 #include "pickups/scoring_system.h"
@@ -48,6 +49,7 @@ void registerGameScripts(ScriptRegistry& r) {
   r.add<Car>();
   r.add<SceneMenu>();
   r.add<PauseMenu>();
+  r.add<TabPages>();
   r.add<ChaseCamera>();
   r.add<SpeedReadout>();
 }

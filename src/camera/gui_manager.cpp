@@ -15,7 +15,9 @@ void GUIManager::drawGui() {
   // Float before multiplying, so odd screen sizes keep their fractions.
   const float w = static_cast<float>(gui->screenWidth());
   const float h = static_cast<float>(gui->screenHeight());
-  const Rect rect{w * 0.03f, h * 0.05f, w * 0.18f, h * 0.28f};
+  // A square from the short side, so the map keeps its shape on a phone held either way.
+  const float side = w < h ? w : h;
+  const Rect rect{side * 0.03f, side * 0.05f, side * 0.28f, side * 0.28f};
   // Only the repaint event shows; layout and input events draw nothing.
   if (gui->currentEvent() != GuiEventType::Repaint) return;
   if (!MiniMapTexture || !MiniMapMaterial) return;

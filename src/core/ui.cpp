@@ -2,15 +2,31 @@
 
 namespace drift {
 
+float UIRect::uiScale(int width, int height) {
+  return static_cast<float>(width < height ? width : height) / kReferenceHeight;
+}
+
 Rect UIRect::screenRect(int width, int height) const {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const float scale = h / kReferenceHeight;
+  const float scale = uiScale(width, height);
+  const Placement p =
+      hasPortrait && height > width ? portrait : Placement{anchor, pivot, offset, size};
   Rect r;
-  r.width = size.x * scale;
-  r.height = size.y * scale;
-  r.x = anchor.x * w + offset.x * scale - pivot.x * r.width;
-  r.y = anchor.y * h + offset.y * scale - pivot.y * r.height;
+  r.width = p.size.x * scale;
+  r.height = p.size.y * scale;
+  r.x = p.anchor.x * w + p.offset.x * scale - p.pivot.x * r.width;
+  r.y = p.anchor.y * h + p.offset.y * scale - p.pivot.y * r.height;
   return r;
+}
+
+float pixelsPerInch(float reportedDpi, int width, int height) {
+  constexpr float kPhoneDpi = 160;
+  return reportedDpi > 0 ? reportedDpi : kPhoneDpi * UIRect::uiScale(width, height);
+}
+
+float minTouchPixels(float pixelsPerInch) {
+  constexpr float kMillimetresPerInch = 25.4f;
+  return kMinTouchMillimetres / kMillimetresPerInch * pixelsPerInch;
 }
 
 bool UIButton::press() const {

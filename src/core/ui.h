@@ -13,23 +13,41 @@
 
 namespace drift {
 
-// Sizes and offsets are in reference pixels of a screen 720 pixels high; a screen of another
-// height scales them. Anchors are fractions of the screen from the top-left (0, 0) to the
-// bottom-right (1, 1); the pivot is the point of the rectangle that sits on the anchor.
+// Sizes and offsets are in reference pixels of a screen whose short side is 720 pixels; a
+// screen with another short side scales them, so a phone held either way keeps its thumbs'
+// targets the same size against the screen. Anchors are fractions of the screen from the
+// top-left (0, 0) to the bottom-right (1, 1); the pivot is the point of the rectangle that sits
+// on the anchor. A screen taller than wide uses the portrait placement when the object has one.
 class UIRect final : public Component {
  public:
   static constexpr const char* kKind = "UIRect";
   const char* kind() const override { return kKind; }
-  static constexpr float kReferenceHeight = 720;
+  static constexpr float kReferenceHeight = 720;  // the short side, in reference pixels
+
+  // Screen pixels per reference pixel.
+  static float uiScale(int width, int height);
 
   Vec2 anchor{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
   Vec2 offset;  // reference pixels, x right, y down
   Vec2 size{200, 40};
 
+  struct Placement {
+    Vec2 anchor, pivot, offset, size;
+  };
+  bool hasPortrait = false;
+  Placement portrait;
+
   // The rectangle on a screen of that size, in pixels from the top-left.
   Rect screenRect(int width, int height) const;
 };
+
+// Touch targets are at least kMinTouchMillimetres across at the screen's density. The density is
+// the display's own when the platform reports one (dpi > 0); otherwise the window is taken as a
+// phone screen of 160 pixels per inch scaled to it, the way the UI scales (uiScale).
+constexpr float kMinTouchMillimetres = 9;
+float pixelsPerInch(float reportedDpi, int width, int height);
+float minTouchPixels(float pixelsPerInch);
 
 class UIImage final : public Component {
  public:

@@ -8,6 +8,7 @@ namespace drift {
 void PauseMenu::describe(TypeBuilder<PauseMenu>& t) {
   t.field("menu", &PauseMenu::menu)
       .field("button", &PauseMenu::button)
+      .field("controls", &PauseMenu::controls)
       .field("runOver", &PauseMenu::runOver)
       .op<&PauseMenu::Pause>("Pause")
       .op<&PauseMenu::Resume>("Resume");
@@ -26,6 +27,7 @@ bool PauseMenu::paused() const { return services().clock->paused(); }
 void PauseMenu::tick() {
   const bool running = !over();
   button.setActive(running);
+  controls.setActive(running);
   if (running && !services().input->windowFocused) Pause();
 }
 
@@ -34,6 +36,7 @@ void PauseMenu::Pause() {
   services().clock->setPaused(true);
   menu.setActive(true);
   button.setActive(false);
+  controls.setActive(false);
 }
 
 void PauseMenu::Resume() {
@@ -41,6 +44,7 @@ void PauseMenu::Resume() {
   services().clock->setPaused(false);
   menu.setActive(false);
   button.setActive(!over());
+  controls.setActive(!over());
 }
 
 }  // namespace drift

@@ -132,9 +132,14 @@ class LocalBanner final : public BannerPlacement, public LocalAdService::Placeme
 
   void load(const AdFetchRequest&) override { startLoad(); }
 
+  // The banner's size is in the UI's reference pixels, as a phone's density-free units are:
+  // it grows with the screen like the UI, and never shrinks below its size in pixels.
   AdRect rect(int screenWidth, int screenHeight) const override {
-    const int y = position_ == AdPosition::Top ? 0 : screenHeight - size_.height;
-    return {(screenWidth - size_.width) / 2, y, size_.width, size_.height};
+    const float scale = std::fmax(1.0f, UIRect::uiScale(screenWidth, screenHeight));
+    const int w = static_cast<int>(std::lround(static_cast<float>(size_.width) * scale));
+    const int h = static_cast<int>(std::lround(static_cast<float>(size_.height) * scale));
+    const int y = position_ == AdPosition::Top ? 0 : screenHeight - h;
+    return {(screenWidth - w) / 2, y, w, h};
   }
 
  private:
@@ -298,8 +303,8 @@ std::optional<std::size_t> LocalAdService::fullScreenOnTop() const {
 
 std::optional<Rect> LocalAdService::closeRect(int screenWidth, int screenHeight) const {
   if (!topShown(true)) return std::nullopt;
-  const float scale = static_cast<float>(screenHeight) / UIRect::kReferenceHeight;
-  const float side = std::fmax(32.0f, 56 * scale), margin = 16 * scale;
+  const float scale = UIRect::uiScale(screenWidth, screenHeight);
+  const float side = std::fmax(32.0f, 64 * scale), margin = 16 * scale;
   return Rect{static_cast<float>(screenWidth) - side - margin, margin, side, side};
 }
 

@@ -101,7 +101,7 @@ void ScreenPass::drawGui(Runtime& rt) {
 
 void ScreenPass::drawUi(Runtime& rt) {
   const SceneGraph& graph = rt.graph();
-  const float scale = static_cast<float>(height) / UIRect::kReferenceHeight;
+  const float scale = UIRect::uiScale(width, height);
   for (std::uint32_t index : graph.order()) {
     const SceneObject o = graph.handle(index);
     const UIRect* rect = o.get<UIRect>();
@@ -134,7 +134,7 @@ void ScreenPass::drawUi(Runtime& rt) {
 
 void ScreenPass::drawAds() {
   if (!ads) return;
-  const float scale = static_cast<float>(height) / UIRect::kReferenceHeight;
+  const float scale = UIRect::uiScale(width, height);
   if (const std::optional<AdRect> b = ads->bannerRect(width, height)) {
     const Rect r{static_cast<float>(b->x), static_cast<float>(b->y), static_cast<float>(b->w),
                  static_cast<float>(b->h)};
@@ -185,7 +185,7 @@ void ScreenPass::drawOverlay() {
   const char suffix[] = " ms/frame";
   std::memcpy(end, suffix, sizeof(suffix) - 1);
   end += sizeof(suffix) - 1;
-  const float scale = static_cast<float>(height) / UIRect::kReferenceHeight;
+  const float scale = UIRect::uiScale(width, height);
   // A thin strip along the very top edge, above where the game's labels start.
   const Rect box{static_cast<float>(width) - 150 * scale, 2 * scale, 146 * scale, 22 * scale};
   ui.rect(box, {0, 0, 0, 0.55f});

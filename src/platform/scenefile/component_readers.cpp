@@ -123,12 +123,28 @@ bool readDriveControl(const json& s, SceneObject o, Runtime& rt, const Place& at
   return true;
 }
 
+// The portrait placement's fields default to the landscape ones; any one given makes it count.
 bool readUIRect(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
   auto& r = rt.graph().addComponent<UIRect>(o);
-  return readSettings(s, UIRect::kKind,
-                      {vec2("anchor", r.anchor, kAnchorLimit), vec2("pivot", r.pivot, kAnchorLimit),
-                       vec2("offset", r.offset, kScreenLimit), vec2("size", r.size, kScreenLimit)},
-                      at, error);
+  constexpr float kUnset = -3e38f;
+  UIRect::Placement p{{kUnset, kUnset}, {kUnset, kUnset}, {kUnset, kUnset}, {kUnset, kUnset}};
+  if (!readSettings(s, UIRect::kKind,
+                    {vec2("anchor", r.anchor, kAnchorLimit), vec2("pivot", r.pivot, kAnchorLimit),
+                     vec2("offset", r.offset, kScreenLimit), vec2("size", r.size, kScreenLimit),
+                     vec2("portraitAnchor", p.anchor, kAnchorLimit),
+                     vec2("portraitPivot", p.pivot, kAnchorLimit),
+                     vec2("portraitOffset", p.offset, kScreenLimit),
+                     vec2("portraitSize", p.size, kScreenLimit)},
+                    at, error))
+    return false;
+  auto pick = [&r](Vec2 given, Vec2 landscape) {
+    if (given.x == kUnset) return landscape;
+    r.hasPortrait = true;
+    return given;
+  };
+  r.portrait = {pick(p.anchor, r.anchor), pick(p.pivot, r.pivot), pick(p.offset, r.offset),
+                pick(p.size, r.size)};
+  return true;
 }
 
 bool readImage(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
