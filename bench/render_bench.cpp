@@ -1,86 +1,86 @@
-// A track frame rendered at 1280 x 720 in a window (run it under a display; Xvfb with Mesa's
-// software renderer is the reference): one frame per repetition, so the median and the 99th
-// percentile of frame times come straight out. LP_NUM_THREADS=1 in the environment measures
-// the renderer on one thread. The second case goes on from a minute into the run, when the car
-// has laid a good stretch of skid marks; the third draws the garage, whose line-up holds all
-// twenty car models (one on show). The cars are drawn from their models, as the game does.
+// The whole frame as the player's window shows it: the game's own step (input, its fixed game
+// frames, render and present) on the Oval with the autopilot at 1280 x 720, one displayed frame
+// per repetition, so the median and the 99th percentile of frame times come straight out. Run
+// it under a display (Xvfb with Mesa's software renderer is the reference, vblank_mode=0 so
+// present does not wait); LP_NUM_THREADS=1 in the environment measures the renderer on one
+// thread. The time counted is the step's own: the rest the window takes until its next game
+// frame is due is left out, so 1000 / p50 is the frame rate the frame's cost allows, beside
+// the displayed rate that bench/frame_rate reads from Mesa's counter. The second case goes on
+// from a minute into the run, when the car has laid a good stretch of skid marks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
-#include "app/game.h"
-#include "platform/model/car_model.h"
-#include "platform/render/renderer.h"
-#include "platform/window/window.h"
-#include "support/track_scene.h"
+#include "app/drift_game.h"
 
 namespace drift {
 namespace {
 
 struct Rig {
-  Window window;
-  std::unique_ptr<test::LoadedScene> scene;
-  std::vector<CarModel> models;
-  std::unique_ptr<Renderer> renderer;
+  std::filesystem::path folder;  // the store and the shader caches, removed at the end
+  std::ostringstream out, err;
+  std::unique_ptr<Game> game;
   bool ok = false;
 
   Rig() {
-    std::string error;
-    if (!window.open("drift bench", 1280, 720, error)) {
-      std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    std::string name = (std::filesystem::temp_directory_path() / "drift-render-bench-XXXXXX");
+    if (!::mkdtemp(name.data())) {
+      std::perror("render_bench: mkdtemp");
       return;
     }
-    scene = std::make_unique<test::LoadedScene>(5, /*autopilot=*/true);
-    if (!loadCarModels(assetDir(), scene->cars, models, error)) {
-      std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    folder = name;
+    // The game's program cache and the driver's shader cache go there, not to the user's.
+    ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    Options o;
+    o.scene = "3";
+    o.autopilot = true;
+    o.width = 1280;
+    o.height = 720;
+    o.seconds = 3600;  // longer than any benchmark here, so the run never ends under it
+    o.store = (folder / "store").string();
+    game = std::make_unique<Game>(o, out, err);
+    if (!game->start()) {
+      std::fprintf(stderr, "render_bench: %s", err.str().c_str());
       return;
     }
-    renderer = std::make_unique<Renderer>(assetDir());
-    if (!renderer->init(error)) {
-      std::fprintf(stderr, "render_bench: %s\n", error.c_str());
-      return;
-    }
-    renderer->setViewport(window.drawableWidth(), window.drawableHeight());
-    renderer->setVehicles(&scene->vehicles);
-    renderer->setCarModels(&models);
-    scene->runtime.setRenderStage(renderer.get());
-    for (int f = 0; f < 120; ++f) frame();  // into a drifting stretch, buffers warm
+    for (int f = 0; f < 120; ++f)  // into a drifting stretch, buffers and caches warm
+      if (displayed() < 0) return;
     ok = true;
   }
   ~Rig() {
-    if (renderer) renderer->shutdown();
-  }
-  int frames = 0;
-  void frame() {
-    scene->runtime.frame(1.0f / 60);
-    window.swap();
-    ++frames;
-  }
-  void runTo(int frame) {
-    while (frames < frame) this->frame();
-  }
-  // From here on the frames are the garage's. One physics world lives at a time, so the track
-  // goes first, and the renderer starts again, so that it builds the new scene's content.
-  bool inGarage = false;
-  void toGarage() {
-    if (inGarage) return;
-    inGarage = true;
-    scene.reset();
-    renderer->shutdown();
-    scene = std::make_unique<test::LoadedScene>(0);
-    std::string error;
-    if (!renderer->init(error)) {
-      std::fprintf(stderr, "render_bench: %s\n", error.c_str());
-      ok = false;
-      return;
+    game.reset();
+    if (!folder.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
     }
-    renderer->setViewport(window.drawableWidth(), window.drawableHeight());
-    renderer->setVehicles(&scene->vehicles);
-    scene->runtime.setRenderStage(renderer.get());
-    for (int f = 0; f < 60; ++f) frame();
+  }
+
+  // One displayed frame as the native loop shows it: steps that find no game frame due rest
+  // until one is, as the window does. The seconds the showing step took; -1 once the run ends.
+  double displayed() {
+    for (;;) {
+      const auto start = std::chrono::steady_clock::now();
+      if (!game->step()) {
+        std::fprintf(stderr, "render_bench: the run ended: %s", err.str().c_str());
+        return -1;
+      }
+      if (!game->paused())
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      game->rest();
+    }
+  }
+  void runTo(long long frame) {
+    while (game->framesRun() < frame)
+      if (displayed() < 0) return;
   }
 };
 
@@ -95,50 +95,50 @@ double percentile(const std::vector<double>& v, double p) {
   return s.empty() ? 0 : s[static_cast<std::size_t>(p * static_cast<double>(s.size() - 1))];
 }
 
-void BM_TrackFrame1280x720(benchmark::State& state) {
-  Rig& r = rig();
-  if (!r.ok) {
-    state.SkipWithError("no window or renderer");
-    return;
+void measure(benchmark::State& state, Rig& r) {
+  const long long before = r.game->framesRun();
+  for (auto _ : state) {
+    const double seconds = r.displayed();
+    if (seconds < 0) {
+      state.SkipWithError("the run ended");
+      return;
+    }
+    state.SetIterationTime(seconds);
   }
-  for (auto _ : state) r.frame();
+  // Above one, frames took longer than a game frame and the window caught up on the next.
+  state.counters["game_frames"] = static_cast<double>(r.game->framesRun() - before);
 }
 
-void BM_TrackFrame1280x720AfterAMinute(benchmark::State& state) {
+void BM_WholeFrame1280x720(benchmark::State& state) {
   Rig& r = rig();
   if (!r.ok) {
-    state.SkipWithError("no window or renderer");
+    state.SkipWithError("no window, renderer or scene");
     return;
   }
-  r.runTo(60 * 60);  // once: later repetitions find it there already
-  for (auto _ : state) r.frame();
+  measure(state, r);
 }
 
-void BM_GarageFrame1280x720(benchmark::State& state) {
+void BM_WholeFrame1280x720AfterAMinute(benchmark::State& state) {
   Rig& r = rig();
   if (!r.ok) {
-    state.SkipWithError("no window or renderer");
+    state.SkipWithError("no window, renderer or scene");
     return;
   }
-  r.toGarage();
-  if (!r.ok) {
-    state.SkipWithError("no renderer for the garage");
-    return;
-  }
-  for (auto _ : state) r.frame();
+  r.runTo(60 * 60);  // once, in a minute of real time: later repetitions find it there already
+  measure(state, r);
 }
 
 void frameStatistics(benchmark::internal::Benchmark* b) {
   b->Iterations(1)
       ->Repetitions(400)
+      ->UseManualTime()
       ->ReportAggregatesOnly(true)
       ->ComputeStatistics("p99", [](const std::vector<double>& v) { return percentile(v, 0.99); })
       ->ComputeStatistics("p50", [](const std::vector<double>& v) { return percentile(v, 0.5); })
       ->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_TrackFrame1280x720)->Apply(frameStatistics);
-BENCHMARK(BM_TrackFrame1280x720AfterAMinute)->Apply(frameStatistics);
-BENCHMARK(BM_GarageFrame1280x720)->Apply(frameStatistics);
+BENCHMARK(BM_WholeFrame1280x720)->Apply(frameStatistics);
+BENCHMARK(BM_WholeFrame1280x720AfterAMinute)->Apply(frameStatistics);
 
 }  // namespace
 }  // namespace drift
