@@ -4,19 +4,13 @@
 
 #include "core/runtime.h"
 #include "core/ui.h"
+#include "support/counter_script.h"
 #include "support/scene_builder.h"
 
 namespace drift {
 namespace {
 
-class Counter : public SceneScript {
- public:
-  static constexpr const char* kTypeName = "Counter";
-  const char* typeName() const override { return kTypeName; }
-  static void describe(TypeBuilder<Counter>& t) { t.op<&Counter::hit>("hit"); }
-  void hit() { ++hits; }
-  int hits = 0;
-};
+using test::Counter;
 
 class ButtonFocusTest : public ::testing::Test {
  protected:

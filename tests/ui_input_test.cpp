@@ -5,6 +5,7 @@
 
 #include "core/runtime.h"
 #include "core/ui_input.h"
+#include "support/counter_script.h"
 #include "support/scene_builder.h"
 
 namespace drift {
@@ -12,14 +13,7 @@ namespace {
 
 constexpr int kW = 1280, kH = 720;  // the reference height: rectangles are in pixels
 
-class Counter : public SceneScript {
- public:
-  static constexpr const char* kTypeName = "Counter";
-  const char* typeName() const override { return kTypeName; }
-  static void describe(TypeBuilder<Counter>& t) { t.op<&Counter::hit>("hit"); }
-  void hit() { ++hits; }
-  int hits = 0;
-};
+using test::Counter;
 
 // Buttons Back (0..200) and Top (100..300) overlap, Top drawn later; Hidden lies over both but
 // is not shown. A Gas drive control sits at 400..500.
@@ -53,9 +47,7 @@ class UiInputTest : public ::testing::Test {
     r.offset = {x, 0};
     r.size = {width, 100};
   }
-  std::string buttonName(Vec2 p) {
-    return std::string(buttonAt(rt.graph(), kW, kH, p).name());
-  }
+  std::string buttonName(Vec2 p) { return std::string(buttonAt(rt.graph(), kW, kH, p).name()); }
 
   ScriptRegistry registry;
   PersistentStore store;
