@@ -13,7 +13,7 @@
 #include "core/ui.h"
 #include "core/vehicle_snapshot.h"
 #include "core/vehicle_system.h"
-#include "garage/car_specs.h"
+#include "garage/car_figures.h"
 #include "garage/swatch_mark.h"
 #include "support/scene_builder.h"
 #include "vehicle/car_params.h"
@@ -34,7 +34,7 @@ struct SpecRow {
   const char* figures;
 };
 
-TEST(CarSpecs, TheCardShowsTheCarOnShowAndFollowsTheLineUp) {
+TEST(CarFigures, TheCardShowsTheCarOnShowAndFollowsTheLineUp) {
   const std::vector<SpecRow> rows = {
       {"Vell Sprint", 241.6f, 1250, 1.05f, "POWER 242 kW\nWEIGHT 1250 kg\nGRIP 1.05"},
       {"Kumo Kei", 47.2f, 720.4f, 0.9f, "POWER 47 kW\nWEIGHT 720 kg\nGRIP 0.90"},
@@ -62,7 +62,7 @@ TEST(CarSpecs, TheCardShowsTheCarOnShowAndFollowsTheLineUp) {
   SceneObject nameObject = b.object("Name"), figuresObject = b.object("Figures");
   TextLabel& name = b.label(nameObject);
   TextLabel& figures = b.label(figuresObject);
-  auto& specs = b.script<CarSpecs>(b.object("Card"));
+  auto& specs = b.script<CarFigures>(b.object("Card"));
   specs.lineup = Ref<CarLineup>(lineupObject);
   specs.nameLabel = LabelRef(nameObject);
   specs.figuresLabel = LabelRef(figuresObject);
@@ -75,7 +75,7 @@ TEST(CarSpecs, TheCardShowsTheCarOnShowAndFollowsTheLineUp) {
   }
 }
 
-TEST(CarSpecs, PeakPowerIsTheMostOfTorqueTimesCrankSpeed) {
+TEST(CarFigures, PeakPowerIsTheMostOfTorqueTimesCrankSpeed) {
   struct Row {
     std::vector<TorquePoint> curve;
     float scale, expected;

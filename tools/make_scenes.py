@@ -550,7 +550,7 @@ def showroom_ui():
         ui("CarFigures", [0, 0], [0, 0], [16, 158], [460, 84], text="", font=22, align="left",
            portrait={"size": [420, 84]}),
     ]
-    o[0]["scripts"] = [script("CarSpecs", lineup=ref("Lineup", "CarLineup"), nameLabel=ref("CarName", "TextLabel"),
+    o[0]["scripts"] = [script("CarFigures", lineup=ref("Lineup", "CarLineup"), nameLabel=ref("CarName", "TextLabel"),
                               figuresLabel=ref("CarFigures", "TextLabel"))]
     for zone in ("Body", "Rim"):
         bars = [f"{zone}Mark{side}" for side in ("Top", "Bottom", "Left", "Right")]

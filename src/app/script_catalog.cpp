@@ -8,8 +8,8 @@
 #include "camera/gui_manager.h"
 #include "camera/mini_camera_script.h"
 #include "core/car_lineup.h"
+#include "garage/car_figures.h"
 #include "garage/car_paint_system.h"
-#include "garage/car_specs.h"
 #include "garage/rim_paint_system.h"
 #include "garage/swatch_mark.h"
 #include "menu/pause_menu.h"
@@ -40,7 +40,7 @@ void registerGameScripts(ScriptRegistry& r) {
   r.add<CarLineup>();
   r.add<carpaintsystem>();
   r.add<rimpaintsystem>();
-  r.add<CarSpecs>();
+  r.add<CarFigures>();
   r.add<SwatchMark>();
   r.add<AdManager>();
   r.add<CollectStar>();

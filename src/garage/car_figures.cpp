@@ -1,4 +1,4 @@
-#include "garage/car_specs.h"
+#include "garage/car_figures.h"
 
 #include <cmath>
 
@@ -7,13 +7,13 @@
 
 namespace drift {
 
-void CarSpecs::describe(TypeBuilder<CarSpecs>& t) {
-  t.field("lineup", &CarSpecs::lineup)
-      .field("nameLabel", &CarSpecs::nameLabel)
-      .field("figuresLabel", &CarSpecs::figuresLabel);
+void CarFigures::describe(TypeBuilder<CarFigures>& t) {
+  t.field("lineup", &CarFigures::lineup)
+      .field("nameLabel", &CarFigures::nameLabel)
+      .field("figuresLabel", &CarFigures::figuresLabel);
 }
 
-void CarSpecs::tick() {
+void CarFigures::tick() {
   const CarLineup* l = lineup.get();
   if (!l || l->selectedCarIndex < 0 ||
       static_cast<std::size_t>(l->selectedCarIndex) >= l->cars.size())

@@ -12,11 +12,11 @@ namespace drift {
 
 struct CarSnapshot;
 
-class CarSpecs final : public SceneScript {
+class CarFigures final : public SceneScript {
  public:
-  static constexpr const char* kTypeName = "CarSpecs";
+  static constexpr const char* kTypeName = "CarFigures";
   const char* typeName() const override { return kTypeName; }
-  static void describe(TypeBuilder<CarSpecs>& t);
+  static void describe(TypeBuilder<CarFigures>& t);
 
   Ref<CarLineup> lineup;
   LabelRef nameLabel;     // the car's name
