@@ -42,7 +42,13 @@ async function touchThroughTheGame({context, url, shots}) {
   // No full-screen ad here: interstitials come at the end of a run, at most one in three.
 
   await hand.tap(await game.centreOf(page, 1, 'Track1Button'));
-  const start = player(await game.reportWhen(page, 'the track', (r) => r.scene === TRACK));
+  const loaded = await game.reportWhen(page, 'the track', (r) => r.scene === TRACK);
+  // Half a second of the track's own frames first, so the car stands on the road before a thumb
+  // goes down (a busy machine may take a while to draw them).
+  const settled = await game.reportWhen(
+      page, 'the track to run', (r) => r.scene === TRACK && r.frames >= loaded.frames + 30,
+      {limitMs: 120000});
+  const start = player(settled);
   check(start && start.position, 'the track report has no player position');
 
   // One thumb on GAS, then the other on steering while it stays down.
@@ -52,7 +58,7 @@ async function touchThroughTheGame({context, url, shots}) {
   const moved = await game.reportWhen(page, 'the car to move', (r) => {
     const p = player(r).position;
     return Math.hypot(p[0] - start.position[0], p[2] - start.position[2]) > 3;
-  });
+  }, {limitMs: 120000});
   check(moved.scene === TRACK, 'the car left the track scene');
   await screenshot(page, shots, 'driving');
   await hand.up(2);
