@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "support/report_json.h"
 #include "support/run_drift.h"
 
 namespace drift {
@@ -22,10 +23,7 @@ class GameFlow : public ::testing::Test {
     return r.status == 0 ? json::parse(r.out) : json::object();
   }
   static json object(const json& report, const std::string& name) {
-    for (const auto& o : report["objects"])
-      if (o["name"] == name) return o;
-    ADD_FAILURE() << "no object " << name;
-    return json::object();
+    return test::reportObject(report, name);
   }
   test::TempDir dir;
 };

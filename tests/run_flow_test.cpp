@@ -18,6 +18,7 @@
 #include "core/ui.h"
 #include "platform/adservice/local_ad_service.h"
 #include "scoring/drift_manager.h"
+#include "support/report_json.h"
 #include "support/run_drift.h"
 #include "support/scene_builder.h"
 
@@ -71,10 +72,7 @@ class RunFlow : public ::testing::Test {
     return r.status == 0 ? json::parse(r.out) : json::object();
   }
   static json object(const json& report, const std::string& name) {
-    for (const auto& o : report["objects"])
-      if (o["name"] == name) return o;
-    ADD_FAILURE() << "no object " << name;
-    return json::object();
+    return test::reportObject(report, name);
   }
   static bool active(Runtime& rt, const char* name) { return rt.graph().find(name).activeSelf(); }
   static std::string text(Runtime& rt, const char* name) {

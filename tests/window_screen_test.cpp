@@ -30,6 +30,7 @@
 #include "platform/window/platform_input.h"
 #include "platform/window/window.h"
 #include "support/allocation_counter.h"
+#include "support/counter_script.h"
 #include "support/scene_builder.h"
 #include "support/sdl_events.h"
 #include "vehicle/car.h"
@@ -51,15 +52,7 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 constexpr int kWidth = 640, kHeight = 480;
 
-// Counts the presses of its one operation.
-class Counter final : public SceneScript {
- public:
-  static constexpr const char* kTypeName = "Counter";
-  const char* typeName() const override { return kTypeName; }
-  static void describe(TypeBuilder<Counter>& t) { t.op<&Counter::hit>("hit"); }
-  void hit() { ++hits; }
-  int hits = 0;
-};
+using test::Counter;
 
 // Records the GUI events it is drawn for.
 class GuiRecorder final : public SceneScript {
