@@ -64,8 +64,8 @@ struct Rig {
     }
   }
 
-  // One displayed frame as the native loop shows it: steps that find no game frame due rest
-  // until one is, as the window does. The seconds the showing step took; -1 once the run ends.
+  // One displayed frame as the native loop shows it (resting only while the window lacks
+  // focus). The seconds the showing step took; -1 once the run ends.
   double displayed() {
     for (;;) {
       const auto start = std::chrono::steady_clock::now();

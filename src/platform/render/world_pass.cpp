@@ -139,6 +139,8 @@ bool WorldPass::update(Runtime& rt, const VehicleSystem* vehicles) {
   if (built && builtFor == &rt && builtSerial == rt.sceneSerial() && carsNow == cars) return false;
   cars = carsNow;
   build(rt);
+  blend_.restart();
+  captureCars();
   return true;
 }
 

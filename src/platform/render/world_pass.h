@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/frame_blend.h"
 #include "platform/render/map_bake.h"
 #include "platform/render/math3d.h"
 #include "platform/render/scene_content.h"
@@ -49,6 +50,9 @@ class WorldPass {
   bool update(Runtime& rt, const VehicleSystem* vehicles);
   // Skid marks and smoke take this frame's wheel states.
   void feedEffects(float dt);
+  // At a game frame's end: the cars' poses that displayed frames blend between.
+  void captureCars();
+  FrameBlend& blend() { return blend_; }
 
   // Draws `v` into `fbo`.
   void draw(const View& v, GLuint fbo, Target target);
@@ -89,6 +93,7 @@ class WorldPass {
   Range rangeFor(const Piece& p) const;
   void drawPieces(const Mat4& viewProj, bool translucent, bool movingOnly);
   void drawMarkers(float size);
+  void captureCar(std::size_t index);
   void setModel(const Mat4& model, bool shadow);
 
   TextureCache& textures;
@@ -119,6 +124,7 @@ class WorldPass {
   const Runtime* builtFor = nullptr;  // serials count per runtime
   bool built = false;
   TireEffects effects;
+  FrameBlend blend_;
 };
 
 }  // namespace drift::gfx
