@@ -23,7 +23,6 @@ using namespace gfx;
 struct Renderer::State {
   std::string assetDir;
   bool ready = false, aniso = false;
-  bool software = false;  // a rasterizer on the CPU: see WorldPass::drawRange
   std::string glRenderer;
   int width = 0, height = 0;
 
@@ -111,7 +110,6 @@ bool Renderer::init(std::string& error) {
                          (version ? reinterpret_cast<const char*>(version) : ""));
   s_->aniso = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
               anisotropyAllowed(s_->glRenderer);
-  s_->software = softwareRenderer(s_->glRenderer);
   if (s_->width == 0) {
     GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);
@@ -132,7 +130,7 @@ void Renderer::shutdown() {
 }
 
 bool Renderer::State::initGl(std::string& error) {
-  if (!world.init(software, &programs, error)) return false;
+  if (!world.init(&programs, error)) return false;
   if (!shadow.init(&programs, error)) return false;
   if (!textures.init(assetDir, aniso, error)) return false;
   if (!screen.init(&programs, error)) return false;

@@ -63,7 +63,7 @@ class Renderer final : public FrameStage {
   const std::string& glRenderer() const;
   bool anisotropic() const;
   static bool anisotropyAllowed(std::string_view glRendererName);
-  // A renderer that rasterizes on the CPU, to which the renderer hands each view in portions.
+  // A renderer that rasterizes on the CPU (llvmpipe, SwiftShader).
   static bool softwareRenderer(std::string_view glRendererName);
 
   // The window's drawable size in pixels.

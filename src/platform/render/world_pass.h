@@ -42,8 +42,10 @@ class WorldPass {
 
   WorldPass(TextureCache& textures, const ShadowPass& shadow);
 
-  // `software`: a rasterizer on the CPU, handed the triangles a portion at a time.
-  bool init(bool software, ProgramCache* programs, std::string& error);
+  // A view goes to the driver whole: a software rasterizer handed it in portions (a flush every
+  // few hundred triangles) wakes and waits for its threads at each, which costs a busy machine
+  // far more than overlapping set-up with filling gains.
+  bool init(ProgramCache* programs, std::string& error);
   void release();
 
   // Builds the content again when the scene of `rt` or its set of cars changed: true then.
@@ -69,8 +71,6 @@ class WorldPass {
 
   // For the shadow pass, which draws the same mesh with its own program.
   void bindMesh() const;
-  // A new framebuffer: the software rasterizer has been handed the last one's triangles.
-  void restartPortions() { sinceFlush = 0; }
   void drawRange(Range r);
   // The cars; `shadow`: with the shadow pass's program, so with no paint.
   void drawCars(bool shadow);
@@ -98,8 +98,6 @@ class WorldPass {
 
   TextureCache& textures;
   const ShadowPass& sun;  // the shadow map and its matrices, which the lit program reads
-  bool software = false;
-  int sinceFlush = 0;  // triangles drawn since the rasterizer was last handed work
   ProgramCache* programs = nullptr;
 
   std::array<GLuint, kVariants> worldPrograms{};
