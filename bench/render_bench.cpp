@@ -1,12 +1,12 @@
-// The whole frame as the player's window shows it: the game's own step (input, its fixed game
-// frames, render and present) on the Oval with the autopilot at 1280 x 720, one displayed frame
-// per repetition, so the median and the 99th percentile of frame times come straight out. Run
-// it under a display (Xvfb with Mesa's software renderer is the reference, vblank_mode=0 so
-// present does not wait); LP_NUM_THREADS=1 in the environment measures the renderer on one
-// thread. The time counted is the step's own: the rest the window takes until its next game
-// frame is due is left out, so 1000 / p50 is the frame rate the frame's cost allows, beside
-// the displayed rate that bench/frame_rate reads from Mesa's counter. The second case goes on
-// from a minute into the run, when the car has laid a good stretch of skid marks.
+// The whole frame as the player's window shows it: the game's own step (input, the fixed game
+// frames due by then, if any, then drawing with the cars and camera blended between the last two,
+// and present) on the Oval with the autopilot at 1280 x 720, one displayed frame per repetition,
+// so the median and the 99th percentile of frame times come straight out. Run it under a display
+// (Xvfb with Mesa's software renderer is the reference, vblank_mode=0 so present does not wait);
+// LP_NUM_THREADS=1 in the environment measures the renderer on one thread. 1000 / p50 is the
+// frame rate the frame's cost allows, beside the displayed rate that bench/frame_rate reads from
+// Mesa's counter. The second case goes on from a minute into the run, when the car has laid a
+// good stretch of skid marks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,8 +64,8 @@ struct Rig {
     }
   }
 
-  // One displayed frame as the native loop shows it: steps that find no game frame due rest
-  // until one is, as the window does. The seconds the showing step took; -1 once the run ends.
+  // One displayed frame as the native loop shows it (resting only while the window lacks
+  // focus). The seconds the showing step took; -1 once the run ends.
   double displayed() {
     for (;;) {
       const auto start = std::chrono::steady_clock::now();
@@ -105,7 +105,7 @@ void measure(benchmark::State& state, Rig& r) {
     }
     state.SetIterationTime(seconds);
   }
-  // Above one, frames took longer than a game frame and the window caught up on the next.
+  // Game frames per displayed frame: below one when the display outruns the game's 60 a second.
   state.counters["game_frames"] = static_cast<double>(r.game->framesRun() - before);
 }
 

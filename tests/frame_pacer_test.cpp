@@ -37,7 +37,7 @@ TEST(FramePacer, AStallRunsAtMostATenthOfASecondAndIsThenForgotten) {
   FramePacer pacer(kStep, kMaxLag);
   EXPECT_EQ(pacer.due(0.5), 6);
   EXPECT_EQ(pacer.due(kStep * 0.5), 0);
-  EXPECT_NEAR(pacer.untilDue(0), kStep * 0.5, 1e-9);
+  EXPECT_NEAR(pacer.part(), 0.5, 1e-9);  // a displayed frame half way to the next
   EXPECT_EQ(pacer.due(kStep * 0.5), 1);
   EXPECT_EQ(pacer.due(kStep * 2.5), 2);
   EXPECT_EQ(pacer.due(kStep * 0.5), 1);  // the halves left over add up

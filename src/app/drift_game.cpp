@@ -271,11 +271,11 @@ bool Game::load() {
 }
 
 void Game::rest() {
-  if (window_) window_->rest(idle_ ? window_->untilDue() : 0.05f);
+  if (window_) window_->rest(0.05f);
 }
 
 bool Game::step() {
-  waiting_ = idle_ = false;
+  waiting_ = false;
   if (!started_ || over_) return false;
   if (frames_ >= 0 && frame_ >= frames_) {
     over_ = true;
@@ -291,13 +291,13 @@ bool Game::step() {
     // pauses itself there (game time stands still) and shows its pause menu.
     waiting_ = window_->waitForFocus(rt, fixed);
     rt.input().windowFocused = !waiting_;
+    // A displayed frame between two game frames runs none and is drawn all the same, blended
+    // (see WindowSession::finishFrame); the first is drawn after a game frame.
     due = waiting_ ? 1 : window_->dueFrames(o_.dt, fixed);
-    if (due == 0) return waiting_ = idle_ = true;
+    if (frame_ == 0) due = std::max(due, 1);
   }
-  for (int i = 0; i < due; ++i) {
-    if (window_) window_->drawFrame(i == due - 1);
+  for (int i = 0; i < due; ++i)
     if (!runFrame()) return false;
-  }
   if (window_) {
     window_->finishFrame(rt);
     if (window_->quitRequested()) {

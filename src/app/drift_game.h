@@ -42,8 +42,8 @@ class Game {
   // ended, the window closed, or bad timeline data). While the window lacks focus a step runs
   // no frame and only follows the window.
   bool step();
-  // The last step ran no frame: the window has lost focus, or its next game frame is not due
-  // yet. The caller may rest() before the next step.
+  // The window has lost focus: game frames go on at a resting pace, and the caller may rest()
+  // before the next step.
   bool paused() const { return waiting_; }
   // Closes the recording, takes the screenshot and prints the report; the exit status.
   int finish();
@@ -82,7 +82,7 @@ class Game {
   std::ostream& err_;
   std::function<void(long long)> beforeFrame_;
   int status_ = 0;
-  bool started_ = false, over_ = false, finished_ = false, waiting_ = false, idle_ = false;
+  bool started_ = false, over_ = false, finished_ = false, waiting_ = false;
 
   ScriptRegistry registry_;
   std::unique_ptr<SceneFileSource> source_;

@@ -21,8 +21,8 @@ class FramePacer {
     lag_ -= n * step_;
     return n;
   }
-  // Real seconds until the next frame is due, `since` seconds after the last call.
-  double untilDue(double since) const { return std::max(0.0, step_ - lag_ - since); }
+  // How much of the next frame's step the real time counted so far makes up, in [0, 1).
+  double part() const { return std::min(lag_ / step_, 1.0); }
 
  private:
   double step_;

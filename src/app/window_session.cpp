@@ -29,17 +29,10 @@ const auto gProcessStart = std::chrono::steady_clock::now();  // as the program'
 
 }  // namespace
 
-// Lets the render stage run on the frames that are shown; the others run only their GUI pass,
-// as a headless frame does.
-struct DrawGate final : FrameStage {
-  FrameStage* inner = nullptr;
-  bool draw = true;
-  void run(Runtime& rt) override {
-    if (draw && inner)
-      inner->run(rt);
-    else
-      rt.runGuiPass();
-  }
+// A game frame's part of drawing; the frames are drawn when shown, in finishFrame().
+struct GameFrameStage final : FrameStage {
+  Renderer* renderer = nullptr;
+  void run(Runtime& rt) override { renderer->gameFrame(rt); }
 };
 
 // The input step: the window's input first, then the timeline, whose values hold until the
@@ -54,10 +47,11 @@ struct WindowSession::State final : FrameStage {
   PlatformAudio audio;
   std::unique_ptr<SoundAfterRender> sound;  // sounds of the frame, before its objects leave
   LocalAdService* ads = nullptr;
-  DrawGate gate;
+  GameFrameStage gameFrame;
   std::uint64_t lastFrame = 0;
   std::optional<FramePacer> pacer;  // made with the first real-time frame's step
   float pacerStep = 0;
+  bool fixed = true;  // a game frame a displayed frame, drawn as it ends
   WindowSession::Timings timings;
   bool quit = false;
 
@@ -139,9 +133,9 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   if (timeline && o.replay.empty()) timeline->setAfterPlatform(true);
   s.recording = !o.record.empty();
   rt.setInputStage(&s);
-  s.sound = std::make_unique<SoundAfterRender>(s.audio, s.renderer.get(), &vehicles);
-  s.gate.inner = s.sound.get();
-  rt.setRenderStage(&s.gate);
+  s.gameFrame.renderer = s.renderer.get();
+  s.sound = std::make_unique<SoundAfterRender>(s.audio, &s.gameFrame, &vehicles);
+  rt.setRenderStage(s.sound.get());
   rt.gui().setScreenSize(s.window.drawableWidth(), s.window.drawableHeight());
   s.ads = &ads;
   s.lastFrame = SDL_GetPerformanceCounter();
@@ -170,22 +164,16 @@ int WindowSession::dueFrames(float step, bool fixed) {
   const double real =
       static_cast<double>(now - s.lastFrame) / static_cast<double>(SDL_GetPerformanceFrequency());
   s.lastFrame = now;
+  s.fixed = fixed;
   if (fixed) return 1;
   if (!s.pacer || s.pacerStep != step) s.pacer.emplace(step, kMaxLag), s.pacerStep = step;
   return s.pacer->due(real);
 }
 
-float WindowSession::untilDue() const {
-  const State& s = *s_;
-  const double since = static_cast<double>(SDL_GetPerformanceCounter() - s.lastFrame) /
-                       static_cast<double>(SDL_GetPerformanceFrequency());
-  return s.pacer ? static_cast<float>(s.pacer->untilDue(since)) : 0.0f;
-}
-
-void WindowSession::drawFrame(bool draw) { s_->gate.draw = draw; }
-
-void WindowSession::finishFrame(Runtime& /*rt*/) {
+void WindowSession::finishFrame(Runtime& rt) {
   State& s = *s_;
+  // Part way to the next game frame by the real time already counted toward it.
+  s.renderer->draw(rt, s.fixed || !s.pacer ? 1.0f : static_cast<float>(s.pacer->part()));
   s.window.swap();
   if (s.timings.firstFrame < 0) {
     s.timings.firstFrame = msSinceStart();

@@ -46,12 +46,9 @@ class WindowSession {
   // last displayed frame asks, with what is left over kept for the next; after a stall of more
   // than 0.1 s the game skips the rest rather than racing to catch up. 0 when none is due yet.
   int dueFrames(float step, bool fixed);
-  // Seconds of real time until the next game frame is due.
-  float untilDue() const;
-  // Whether the frame about to run is drawn: only the last of a displayed frame's game frames
-  // is; the others run their GUI pass without drawing.
-  void drawFrame(bool draw);
-  // After the frame: show it and follow the window keys.
+  // After the displayed frame's game frames (none, one or several): draws the frame, blending
+  // the cars and the camera part way to the next game frame by the real time counted toward
+  // it (at the last game frame with `fixed`), shows it and follows the window keys.
   void finishFrame(Runtime& rt);
   bool quitRequested() const;
   // With --record: what the player did at this frame's input step that acts once (button

@@ -7,6 +7,7 @@
 
 #include "core/camera.h"
 #include "core/runtime.h"
+#include "platform/render/frame_blend.h"
 #include "platform/render/frame_target.h"
 #include "platform/render/program_cache.h"
 #include "platform/render/screen_pass.h"
@@ -22,7 +23,6 @@ using namespace gfx;
 struct Renderer::State {
   std::string assetDir;
   bool ready = false, aniso = false;
-  bool software = false;  // a rasterizer on the CPU: see WorldPass::drawRange
   std::string glRenderer;
   int width = 0, height = 0;
 
@@ -50,6 +50,10 @@ struct Renderer::State {
 
   bool initGl(std::string& error);
   void release();
+  // The live camera with the highest depth that draws to the screen, if any.
+  const Camera* mainCamera(Runtime& rt) const;
+  // Builds the content again when the scene or its cars changed: true then.
+  bool update(Runtime& rt);
 };
 
 bool Renderer::softwareRenderer(std::string_view name) {
@@ -106,7 +110,6 @@ bool Renderer::init(std::string& error) {
                          (version ? reinterpret_cast<const char*>(version) : ""));
   s_->aniso = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
               anisotropyAllowed(s_->glRenderer);
-  s_->software = softwareRenderer(s_->glRenderer);
   if (s_->width == 0) {
     GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);
@@ -127,7 +130,7 @@ void Renderer::shutdown() {
 }
 
 bool Renderer::State::initGl(std::string& error) {
-  if (!world.init(software, &programs, error)) return false;
+  if (!world.init(&programs, error)) return false;
   if (!shadow.init(&programs, error)) return false;
   if (!textures.init(assetDir, aniso, error)) return false;
   if (!screen.init(&programs, error)) return false;
@@ -148,44 +151,76 @@ void Renderer::State::release() {
 }
 
 void Renderer::run(Runtime& rt) {
-  State& s = *s_;
-  if (!s.ready) {
-    rt.gui().setScreenSize(s.width, s.height);
-    rt.runGuiPass();
-    return;
-  }
-  s.screen.timeFrame(std::chrono::steady_clock::now());
-  s.frame.ensure(s.width, s.height, &s.programs);
+  gameFrame(rt);
+  draw(rt, 1);
+}
 
-  // 1. Content, when the scene or its cars changed.
-  if (s.world.update(rt, s.vehicles)) {
-    s.drawnCount = 0;
-    s.frameNumber = 0;
-  }
-  // 2. Tire effects.
-  s.world.feedEffects(rt.clock().deltaTime());
-
-  // The main camera, and the render-target cameras.
+const Camera* Renderer::State::mainCamera(Runtime& rt) const {
   const SceneGraph& graph = rt.graph();
-  const Camera* mainCamera = nullptr;
+  const Camera* found = nullptr;
   for (std::uint32_t index : graph.order()) {
     const SceneObject o = graph.handle(index);
     const Camera* c = o.get<Camera>();
     if (!c || c->renderTarget || !o.activeInHierarchy()) continue;
-    if (!mainCamera || c->depth > mainCamera->depth) mainCamera = c;
+    if (!found || c->depth > found->depth) found = c;
   }
+  return found;
+}
+
+bool Renderer::State::update(Runtime& rt) {
+  if (!world.update(rt, vehicles)) return false;
+  drawnCount = 0;
+  frameNumber = 0;
+  return true;
+}
+
+void Renderer::gameFrame(Runtime& rt) {
+  State& s = *s_;
+  rt.gui().setScreenSize(s.width, s.height);
+  rt.runGuiPass();
+  if (!s.ready) return;
+  // 1. Content, when the scene or its cars changed; else the poses to blend from.
+  if (!s.update(rt)) s.world.captureCars();
+  // 2. Tire effects.
+  s.world.feedEffects(rt.clock().deltaTime());
+  // 3. The main camera's pose.
+  if (const Camera* c = s.mainCamera(rt))
+    s.world.blend().keepCamera(c, {c->object().position(), c->object().rotation()});
+  else
+    s.world.blend().keepCamera(nullptr, {});
+}
+
+void Renderer::draw(Runtime& rt, float t) {
+  State& s = *s_;
+  if (!s.ready) return;
+  s.screen.timeFrame(std::chrono::steady_clock::now());
+  s.frame.ensure(s.width, s.height, &s.programs);
+  // A scene loaded at the end of the last game frame is drawn as it starts.
+  s.update(rt);
+  FrameBlend& blend = s.world.blend();
+  blend.setAmount(t);
+
+  // The main camera, and the render-target cameras.
+  const SceneGraph& graph = rt.graph();
+  const Camera* mainCamera = s.mainCamera(rt);
   View main;
   if (mainCamera) {
-    main = makeView(mainCamera->object().position(), mainCamera->object().rotation(), mainCamera,
-                    s.width, s.height);
+    const SceneObject o = mainCamera->object();
+    const FrameBlend::Pose shown = blend.camera(mainCamera, {o.position(), o.rotation()});
+    main = makeView(shown.position, shown.rotation, mainCamera, s.width, s.height);
   } else {
     const Vec3 eye{0, 12, -28};
     main = makeView(eye, Quat::lookRotation(Vec3{} - eye), nullptr, s.width, s.height);
   }
 
-  // 3. Shadows.
-  s.shadow.run(ShadowPass::findFocus(rt, main, s.world.sceneContent().groundY), s.world);
-  // 4. Render textures.
+  // 4. Shadows, round the player's car where it is shown.
+  const SceneContent& content = s.world.sceneContent();
+  Vec3 focus = ShadowPass::findFocus(rt, main, content.groundY);
+  for (std::size_t i = 0; i < content.cars.size(); ++i)
+    if (content.cars[i].car && content.cars[i].car->player && blend.knows(static_cast<int>(i)))
+      focus = blend.car(static_cast<int>(i)).body.position;
+  s.shadow.run(focus, s.world);
+  // 5. Render textures.
   // A camera's picture is redrawn every other frame: a map or a preview at half the rate does
   // not show, and every other frame saves the pass. A picture not drawn yet is drawn at once.
   const bool refresh = s.frameNumber++ % 2 == 0;
@@ -202,22 +237,19 @@ void Renderer::run(Runtime& rt) {
     s.world.draw(makeView(o.position(), o.rotation(), c, target->width, target->height),
                  target->fbo, WorldPass::Target::Picture);
   }
-  // 5. The screen.
+  // 6. The screen.
   const GLuint screen = s.frame.framebuffer();
   s.world.draw(main, screen, WorldPass::Target::Screen);
 
-  // 6. GUI pass, UI, ads, overlay.
-  rt.gui().setScreenSize(s.width, s.height);
-  rt.runGuiPass();
+  // 7. The GUI pass's calls, UI, ads, overlay.
   s.stats.uiQuads = s.screen.draw(rt, screen, s.width, s.height);
-  const SceneContent& content = s.world.sceneContent();
   s.stats.pieces = static_cast<int>(content.pieces.size());
   s.stats.cars = static_cast<int>(content.cars.size());
   s.stats.skidSegments = s.world.tireEffects().segmentCount();
   s.stats.smokePuffs = s.world.tireEffects().liveParticles();
   s.stats.renderTargets = targets;
 
-  // 7. To the window, when the frame was kept aside.
+  // 8. To the window, when the frame was kept aside.
   s.frame.finish(s.width, s.height);
 }
 

@@ -2,17 +2,19 @@
 // The render stage: draws the scene with GL ES 3.0 (GLSL ES 3.00, so the same code serves
 // WebGL2), then runs the GUI pass and draws its calls, the UI, the ads and the frame-time
 // overlay. The work is done by passes, each with its own programs, which the renderer orders;
-// one frame, in Renderer::run:
+// a game frame, in Renderer::gameFrame:
 //   1. scene content is (re)built when the scene or its set of cars changed (world_pass.h);
 //   2. skid marks and smoke take this frame's wheel states (world_cars.cpp);
-//   3. one shadow pass from the sun over the area round the main camera's subject
+//   3. the GUI pass runs, and the cars' and the main camera's poses are kept for blending;
+// a displayed frame, in Renderer::draw (as many as the display shows; see frame_blend.h):
+//   4. one shadow pass from the sun over the area round the main camera's subject
 //      (shadow_pass.h);
-//   4. every live camera with a render target draws into that texture's framebuffer, every
+//   5. every live camera with a render target draws into that texture's framebuffer, every
 //      other frame (and at once when its picture is new);
-//   5. the main camera (highest depth among live cameras without a target) draws the screen;
-//   6. the GUI pass runs and its draw calls are drawn, then UI rectangles in scene order (images,
+//   6. the main camera (highest depth among live cameras without a target) draws the screen;
+//   7. the last GUI pass's draw calls are drawn, then UI rectangles in scene order (images,
 //      buttons, labels), the ads on top and the overlay last (screen_pass.h);
-//   7. the frame goes to the window (frame_target.h).
+//   8. the frame goes to the window (frame_target.h).
 // The frame is drawn straight into the window's buffer (a software renderer would pay a
 // full-screen copy for anything else), unless frames are kept: see keepFrames(). After a
 // scene's content is built a frame makes no heap allocation.
@@ -61,7 +63,7 @@ class Renderer final : public FrameStage {
   const std::string& glRenderer() const;
   bool anisotropic() const;
   static bool anisotropyAllowed(std::string_view glRendererName);
-  // A renderer that rasterizes on the CPU, to which the renderer hands each view in portions.
+  // A renderer that rasterizes on the CPU (llvmpipe, SwiftShader).
   static bool softwareRenderer(std::string_view glRendererName);
 
   // The window's drawable size in pixels.
@@ -86,8 +88,14 @@ class Renderer final : public FrameStage {
   // end of a run.
   void keepFrames(bool keep);
 
-  // FrameStage: one frame, as in the outline above.
+  // FrameStage: one game frame drawn, as in the outline above: gameFrame() then draw(rt, 1).
   void run(Runtime& rt) override;
+  // What each game frame does whether or not it is shown: the GUI pass, the content when the
+  // scene or its cars changed, the tire effects, and the poses that displayed frames blend.
+  void gameFrame(Runtime& rt);
+  // One displayed frame, `t` of the way from the last game frame but one (0) to the last (1):
+  // the cars and the main camera are drawn there (see frame_blend.h), the rest as it is.
+  void draw(Runtime& rt, float t);
 
   // The last frame, top row first, 4 bytes a pixel.
   bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;

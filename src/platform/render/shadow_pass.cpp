@@ -82,7 +82,6 @@ void ShadowPass::run(Vec3 focus, WorldPass& world) {
   matrix_ = bias * lightViewProj_;
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  world.restartPortions();  // a new target hands the last one over
   glViewport(0, 0, kShadowSize, kShadowSize);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);

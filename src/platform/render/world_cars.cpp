@@ -27,12 +27,32 @@ void WorldPass::feedEffects(float dt) {
   effects.update(dt);
 }
 
+void WorldPass::captureCars() {
+  for (std::size_t i = 0; i < content.cars.size(); ++i) captureCar(i);
+}
+
+void WorldPass::captureCar(std::size_t i) {
+  const CarPiece& cp = content.cars[i];
+  if (!cp.object.activeInHierarchy() || !cp.car) return;
+  FrameBlend::Car now;
+  now.body = {cp.object.position(), cp.object.rotation()};
+  for (std::size_t w = 0; w < now.wheels.size(); ++w) {
+    const WheelSnapshot& ws = cp.car->wheels[w];
+    now.wheels[w] = {ws.suspensionLength > 0 ? ws.suspensionLength : cp.car->restLength,
+                     ws.steerAngle, ws.spinAngle};
+  }
+  blend_.keepCar(static_cast<int>(i), now);
+}
+
 void WorldPass::drawCars(bool shadow) {
-  for (const CarPiece& cp : content.cars) {
+  for (std::size_t index = 0; index < content.cars.size(); ++index) {
+    const CarPiece& cp = content.cars[index];
     if (!cp.object.activeInHierarchy()) continue;
     const CarSnapshot* c = cp.car;
     if (!c) continue;
-    const Mat4 body = trs(cp.object.position(), cp.object.rotation(), {1, 1, 1});
+    if (!blend_.knows(static_cast<int>(index))) captureCar(index);  // shown before its first frame
+    const FrameBlend::Car pose = blend_.car(static_cast<int>(index));
+    const Mat4 body = trs(pose.body.position, pose.body.rotation, {1, 1, 1});
     auto paint = [&](const Material* m, Color fallback, float shine) {
       if (shadow) return;
       const Texture* t = m ? m->mainTexture() : nullptr;
@@ -58,12 +78,12 @@ void WorldPass::drawCars(bool shadow) {
     drawRange(cp.trim);
     for (int i = 0; i < CarSnapshot::kWheels; ++i) {
       const WheelSnapshot& w = c->wheels[static_cast<std::size_t>(i)];
+      const FrameBlend::Wheel& shown = pose.wheels[static_cast<std::size_t>(i)];
       const bool right = i == CarSnapshot::kFrontRight || i == CarSnapshot::kRearRight;
-      const float suspension = w.suspensionLength > 0 ? w.suspensionLength : c->restLength;
-      const Vec3 centre = w.hardpoint - Vec3{0, suspension, 0};
+      const Vec3 centre = w.hardpoint - Vec3{0, shown.suspension, 0};
       // Steer about the car's up axis, then roll about the axle.
-      const Quat turn = Quat::axisAngle({0, 1, 0}, degrees(w.steerAngle)) *
-                        Quat::axisAngle({1, 0, 0}, degrees(w.spinAngle));
+      const Quat turn = Quat::axisAngle({0, 1, 0}, degrees(shown.steer)) *
+                        Quat::axisAngle({1, 0, 0}, degrees(shown.spin));
       setModel(body * translation(centre) * rotation(turn), shadow);
       trim(0.05f);
       drawRange(right ? cp.tireRight : cp.tire);
@@ -82,11 +102,13 @@ void WorldPass::drawMarkers(float size) {
   glUniform1f(world.twoSided, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textures.white());
-  for (const CarPiece& cp : content.cars) {
+  for (std::size_t index = 0; index < content.cars.size(); ++index) {
+    const CarPiece& cp = content.cars[index];
     if (!cp.object.activeInHierarchy()) continue;
-    const Vec3 f = cp.object.rotation() * Vec3{0, 0, 1};
+    const FrameBlend::Car pose = blend_.car(static_cast<int>(index));
+    const Vec3 f = pose.body.rotation * Vec3{0, 0, 1};
     const Quat yaw = Quat::axisAngle({0, 1, 0}, degrees(std::atan2(f.x, f.z)));
-    const Vec3 at = cp.object.position();
+    const Vec3 at = pose.body.position;
     const Texture* t = cp.body ? cp.body->mainTexture() : nullptr;
     const Color paint =
         cp.body ? times(TextureCache::tint(t), cp.body->color) : palette::kDefaultPaint;

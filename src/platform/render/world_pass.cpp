@@ -18,7 +18,6 @@ namespace {
 // most a quarter of its longest edge squared in the squared distance: for edges up to this
 // long, under a hundredth at our density. Faces with longer edges get their fog per pixel.
 constexpr float kVertexFogEdge = 75;
-constexpr int kPortionTriangles = 800;   // handed to a software rasterizer at a time
 constexpr float kFarPixelsPerMetre = 4;  // from here on, a track piece's far version
 
 // The longest a unit in the model's space grows to in the world.
@@ -62,8 +61,7 @@ bool WorldPass::buildWorld(int variant, std::string& error) {
   return true;
 }
 
-bool WorldPass::init(bool softwareRasterizer, ProgramCache* cache, std::string& error) {
-  software = softwareRasterizer;
+bool WorldPass::init(ProgramCache* cache, std::string& error) {
   programs = cache;
   // Shadow and fog per pixel together is only for a huge face next to the car, which no track
   // has: that one is made if ever drawn with.
@@ -139,6 +137,8 @@ bool WorldPass::update(Runtime& rt, const VehicleSystem* vehicles) {
   if (built && builtFor == &rt && builtSerial == rt.sceneSerial() && carsNow == cars) return false;
   cars = carsNow;
   build(rt);
+  blend_.restart();
+  captureCars();
   return true;
 }
 
@@ -186,15 +186,6 @@ void WorldPass::drawRange(Range r) {
   glDrawElements(
       GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
       reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.first) * sizeof(std::uint32_t)));
-  // A software rasterizer fills no pixel of a view until it is handed the view's triangles,
-  // and setting them up takes as long as filling them: handed them a portion at a time, it
-  // fills one while the next is set up. A tiling GPU would rather have the view whole.
-  if (!software) return;
-  sinceFlush += static_cast<int>(r.count / 3);
-  if (sinceFlush >= kPortionTriangles) {
-    glFlush();
-    sinceFlush = 0;
-  }
 }
 
 void WorldPass::bindMesh() const { glBindVertexArray(sceneVao); }
@@ -299,7 +290,6 @@ void WorldPass::beginView(const View& v, GLuint fbo, Vec3 background) {
   // The shadow pass and the UI bind programs of their own between views.
   worldNow = -1;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  sinceFlush = 0;
   glViewport(0, 0, v.width, v.height);
   glDepthMask(GL_TRUE);
   glClearColor(background.x, background.y, background.z, 1);

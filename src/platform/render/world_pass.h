@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/frame_blend.h"
 #include "platform/render/map_bake.h"
 #include "platform/render/math3d.h"
 #include "platform/render/scene_content.h"
@@ -41,14 +42,19 @@ class WorldPass {
 
   WorldPass(TextureCache& textures, const ShadowPass& shadow);
 
-  // `software`: a rasterizer on the CPU, handed the triangles a portion at a time.
-  bool init(bool software, ProgramCache* programs, std::string& error);
+  // A view goes to the driver whole: a software rasterizer handed it in portions (a flush every
+  // few hundred triangles) wakes and waits for its threads at each, which costs a busy machine
+  // far more than overlapping set-up with filling gains.
+  bool init(ProgramCache* programs, std::string& error);
   void release();
 
   // Builds the content again when the scene of `rt` or its set of cars changed: true then.
   bool update(Runtime& rt, const VehicleSystem* vehicles);
   // Skid marks and smoke take this frame's wheel states.
   void feedEffects(float dt);
+  // At a game frame's end: the cars' poses that displayed frames blend between.
+  void captureCars();
+  FrameBlend& blend() { return blend_; }
 
   // Draws `v` into `fbo`.
   void draw(const View& v, GLuint fbo, Target target);
@@ -65,8 +71,6 @@ class WorldPass {
 
   // For the shadow pass, which draws the same mesh with its own program.
   void bindMesh() const;
-  // A new framebuffer: the software rasterizer has been handed the last one's triangles.
-  void restartPortions() { sinceFlush = 0; }
   void drawRange(Range r);
   // The cars; `shadow`: with the shadow pass's program, so with no paint.
   void drawCars(bool shadow);
@@ -89,12 +93,11 @@ class WorldPass {
   Range rangeFor(const Piece& p) const;
   void drawPieces(const Mat4& viewProj, bool translucent, bool movingOnly);
   void drawMarkers(float size);
+  void captureCar(std::size_t index);
   void setModel(const Mat4& model, bool shadow);
 
   TextureCache& textures;
   const ShadowPass& sun;  // the shadow map and its matrices, which the lit program reads
-  bool software = false;
-  int sinceFlush = 0;  // triangles drawn since the rasterizer was last handed work
   ProgramCache* programs = nullptr;
 
   std::array<GLuint, kVariants> worldPrograms{};
@@ -119,6 +122,7 @@ class WorldPass {
   const Runtime* builtFor = nullptr;  // serials count per runtime
   bool built = false;
   TireEffects effects;
+  FrameBlend blend_;
 };
 
 }  // namespace drift::gfx
