@@ -144,12 +144,14 @@ TEST_F(StarPark, WithoutItsSoundAStarCannotBeCollected) {
   EXPECT_EQ(shown(), scoreText(0));
 }
 
-// The mover: one second of frames at the default speeds.
+// The mover: one second of frames at the default speeds, moved by the axes (keys, stick), by the
+// on-screen controls (steering, pedals), or by both at once as a key that moves both does.
 struct Drive {
   float horizontal, vertical;
+  enum By { Axes, Controls, Both } by = Axes;
 };
 std::ostream& operator<<(std::ostream& os, const Drive& d) {
-  return os << "Horizontal " << d.horizontal << ", Vertical " << d.vertical;
+  return os << "Horizontal " << d.horizontal << ", Vertical " << d.vertical << ", by " << d.by;
 }
 
 double angleGap(double a, double b) {
@@ -158,7 +160,15 @@ double angleGap(double a, double b) {
 }
 
 TEST(Player, TurnsAboutItsUpAxisThenMovesAlongItsHeading) {
-  const Drive drives[] = {{0, 0}, {1, 1}, {-1, 1}, {0, -1}, {0.5f, -1}, {1, 0}};
+  const Drive drives[] = {{0, 0},
+                          {1, 1},
+                          {-1, 1},
+                          {0, -1},
+                          {0.5f, -1},
+                          {1, 0},
+                          {-1, 1, Drive::Controls},
+                          {0.5f, -1, Drive::Controls},
+                          {1, 1, Drive::Both}};
   for (const Drive& d : drives) {
     SCOPED_TRACE(::testing::PrintToString(d));
     PersistentStore store;
@@ -170,8 +180,12 @@ TEST(Player, TurnsAboutItsUpAxisThenMovesAlongItsHeading) {
     const Vec3 start{2, 0.5f, -3};
     mover.setPosition(start);
     const Quat startRotation = mover.rotation();
-    rt.input().setAxis("Horizontal", d.horizontal);
-    rt.input().setAxis("Vertical", d.vertical);
+    if (d.by != Drive::Controls) {
+      rt.input().setAxis("Horizontal", d.horizontal);
+      rt.input().setAxis("Vertical", d.vertical);
+    }
+    if (d.by != Drive::Axes)
+      rt.input().drive = {std::fmax(d.vertical, 0.0f), std::fmax(-d.vertical, 0.0f), d.horizontal};
 
     // Each frame turns by h × 60 × dt degrees (positive to the right, toward +x from +z), then
     // steps v × 10 × dt along the new heading.

@@ -317,6 +317,22 @@ def drive_controls(parent=None):
     return o
 
 
+def walk_controls():
+    """Thumbs walk the mover as the arrow keys do: turn in the bottom left, forward and back in
+    the bottom right, where the pedals are on a track."""
+    return [
+        obj("WalkControls"),
+        ui("TurnLeft", [0, 1], [0, 1], [20, -60], [120, 120], parent="WalkControls", panel=[0, 0, 0, 0.35],
+           text="<", font=56, drive="left"),
+        ui("TurnRight", [0, 1], [0, 1], [160, -60], [120, 120], parent="WalkControls", panel=[0, 0, 0, 0.35],
+           text=">", font=56, drive="right"),
+        ui("Forward", [1, 1], [1, 1], [-20, -60], [120, 170], parent="WalkControls", panel=[0.1, 0.5, 0.1, 0.45],
+           text="GO", font=28, drive="throttle"),
+        ui("Back", [1, 1], [1, 1], [-160, -60], [120, 120], parent="WalkControls", panel=[0.5, 0.1, 0.1, 0.45],
+           text="BACK", font=24, drive="brake"),
+    ]
+
+
 def star_park():
     objects = [
         obj("Ground", position=[0.0, -0.5, 0.0], components={"Collider": {"shape": "box", "size": [80, 1, 80]}}),
@@ -330,7 +346,7 @@ def star_park():
         obj("Menu", scripts=[script("SceneMenu")]),
         ui("BackButton", [0, 0], [0, 0], [MARGIN, MARGIN], [160, 60], panel=BUTTON, text="GARAGE",
            button=("Menu", "SceneMenu", "LoadScene", 0)),
-    ]
+    ] + walk_controls()
     for k in range(8):
         a = math.radians(k * 45.0)
         name = f"PickupStar{k + 1}"

@@ -1,6 +1,7 @@
 #pragma once
-// A simple mover: "Horizontal" turns the object about its own up axis, "Vertical" drives it along
-// its own forward axis. Moves the transform directly, no physics body.
+// A simple mover: "Horizontal" (or the on-screen steering) turns the object about its own up axis,
+// "Vertical" (or the on-screen pedals, a pad's triggers) drives it along its own forward axis.
+// Moves the transform directly, no physics body.
 #include "core/scene_script.h"
 #include "core/script_registry.h"
 
