@@ -45,10 +45,13 @@ REFERENCE = {
     "aero": {"drag": 0.39},
     "steering": {"maxLock": 45, "lockSpeed": 12, "minLock": 10, "rate": 5, "returnRate": 10},
     "assists": {"tractionLimiter": 1, "countersteer": 1, "spinGuard": 1, "yawDamping": 0,
-                "tractionSteer": 0.3, "tractionSideRatio": 0.15, "tractionSlip": 0.15,
+                "slideGuard": 1, "tractionSteer": 0.3, "tractionSideRatio": 0.15, "tractionSlip": 0.15,
                 "tractionSlipCap": 0.6, "tractionBand": 0.1, "countersteerGain": 0.8,
                 "spinGuardStart": 35, "spinGuardEnd": 60, "spinGuardYawRate": 3.0,
-                "yawDampingRate": 0.5, "padDeadZone": 0.1, "padCurve": 1.5},
+                "yawDampingRate": 0.5, "slideGuardStart": 35, "slideGuardEnd": 55,
+                "slideGuardRate": 10, "slideGuardCloseRate": 3, "slideGuardCloseFree": 5,
+                "slideGuardSpeed": 3,
+                "padDeadZone": 0.1, "padCurve": 1.5},
 }
 
 # The ranges the other cars are drawn from.

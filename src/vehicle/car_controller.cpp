@@ -21,6 +21,7 @@ CarController::CarController(const CarParams& params)
       tire_(params.tire),
       drivetrain_(params),
       assist_(params),
+      slideGuard_(params.assists),
       detector_(params.drift.slipThreshold) {
   const auto& c = params_.chassis;
   rollCentre_ = c.rollCentre * c.comHeight;
@@ -36,6 +37,7 @@ CarController::CarController(const CarParams& params)
 void CarController::reset(float forwardSpeed) {
   drivetrain_.reset(forwardSpeed);
   assist_.reset();
+  slideGuard_.reset();
   detector_ = DriftDetector(params_.drift.slipThreshold);
   frontSpin_[0] = frontSpin_[1] = forwardSpeed / params_.wheels.radius;
   steerAngle_ = 0;
@@ -239,20 +241,13 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     body.applyImpulse(f.lon * (vLong > 0 ? -impulse : impulse), w.point);
   }
 
-  // Yaw damping as a pure couple across the car, sized from the body's own yaw inertia.
   float rate = assist_.yawDampingRate(vLatBody, forwardSpeed_, grounded);
-  if (rate > 0) {
-    const float arm = 1.0f;
-    Vec3 ahead = pos_ + fwd_ * arm, behind = pos_ - fwd_ * arm;
-    float invYaw = (1.0f / body.effectiveMass(ahead, right_) - 1.0f / body.mass()) / (arm * arm);
-    float yawRate = dot(body.angularVelocity(), up_);
-    float change = -yawRate * clamp01(rate * h);
-    if (invYaw > 0) {
-      float j = change / (2.0f * arm * invYaw);
-      body.applyImpulse(right_ * j, ahead);
-      body.applyImpulse(right_ * -j, behind);
-    }
-  }
+  float yawChange = rate > 0 ? -dot(body.angularVelocity(), up_) * clamp01(rate * h) : 0.0f;
+  if (grounded > 0)
+    yawChange += slideGuard_.yawChange(bodySlip_, forwardSpeed_, h);
+  else
+    slideGuard_.reset();
+  if (yawChange != 0) changeYawRate(body, yawChange);
 
   for (int i = 0; i < kWheels; ++i) {
     WheelState& w = wheels_[i];
@@ -260,6 +255,17 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     w.spinAngle = std::fmod(w.spinAngle + w.spin * h, kTwoPi);
     if (w.spinAngle < 0) w.spinAngle += kTwoPi;
   }
+}
+
+void CarController::changeYawRate(VehicleBody& body, float change) const {
+  // The couple is sized from the body's own yaw inertia.
+  const float arm = 1.0f;
+  Vec3 ahead = pos_ + fwd_ * arm, behind = pos_ - fwd_ * arm;
+  float invYaw = (1.0f / body.effectiveMass(ahead, right_) - 1.0f / body.mass()) / (arm * arm);
+  if (invYaw <= 0) return;
+  float j = change / (2.0f * arm * invYaw);
+  body.applyImpulse(right_ * j, ahead);
+  body.applyImpulse(right_ * -j, behind);
 }
 
 // The rows through the body's own calls, one per impulse.

@@ -157,6 +157,7 @@ struct CarAssistParams {
   float countersteer = 1;
   float spinGuard = 1;
   float yawDamping = 0;  // always-on; helps the autopilot, dulls direction changes
+  float slideGuard = 1;
 
   float tractionSteer = 0.3f;       // |steer| below this counts as driving straight
   float tractionSideRatio = 0.15f;  // lateral over total speed below this is not sliding
@@ -168,6 +169,12 @@ struct CarAssistParams {
   float spinGuardEnd = 60;          // and where it is gone
   float spinGuardYawRate = 3.0f;    // 1/s of yaw damping at the end of that band
   float yawDampingRate = 0.5f;      // 1/s with all four wheels down
+  float slideGuardStart = 35;       // degrees of body slip past which an opening slide is slowed
+  float slideGuardEnd = 55;         // and where that is at full strength
+  float slideGuardRate = 10;        // 1/s: how fast the slip's growth is taken out there
+  float slideGuardCloseRate = 3;    // 1/s: how fast a closing slide's swing is taken out
+  float slideGuardCloseFree = 5;    // degrees/s a slide may close at untouched
+  float slideGuardSpeed = 3;        // m/s forward below which the guard rests
   float padDeadZone = 0.1f;
   float padCurve = 1.5f;
 

@@ -105,7 +105,9 @@ std::vector<Section> sectionsOf(CarParams& p) {
       {"assists",
        {num("tractionLimiter", p.assists.tractionLimiter, 0, 1),
         num("countersteer", p.assists.countersteer, 0, 1),
-        num("spinGuard", p.assists.spinGuard, 0, 1), num("yawDamping", p.assists.yawDamping, 0, 1),
+        num("spinGuard", p.assists.spinGuard, 0, 1),
+        num("yawDamping", p.assists.yawDamping, 0, 1),
+        num("slideGuard", p.assists.slideGuard, 0, 1),
         num("tractionSteer", p.assists.tractionSteer, 0, 1),
         num("tractionSideRatio", p.assists.tractionSideRatio, 0, 1),
         num("tractionSlip", p.assists.tractionSlip, 0.01f, 5),
@@ -116,6 +118,12 @@ std::vector<Section> sectionsOf(CarParams& p) {
         num("spinGuardEnd", p.assists.spinGuardEnd, 0, 90),
         num("spinGuardYawRate", p.assists.spinGuardYawRate, 0, 50),
         num("yawDampingRate", p.assists.yawDampingRate, 0, 20),
+        num("slideGuardStart", p.assists.slideGuardStart, 0, 90),
+        num("slideGuardEnd", p.assists.slideGuardEnd, 0, 90),
+        num("slideGuardRate", p.assists.slideGuardRate, 0, 100),
+        num("slideGuardCloseRate", p.assists.slideGuardCloseRate, 0, 100),
+        num("slideGuardCloseFree", p.assists.slideGuardCloseFree, 0, 1000),
+        num("slideGuardSpeed", p.assists.slideGuardSpeed, 0, 50),
         num("padDeadZone", p.assists.padDeadZone, 0, 0.9f),
         num("padCurve", p.assists.padCurve, 0.2f, 5)}},
   };
@@ -233,6 +241,9 @@ bool checkTogether(const CarParams& p, Place at, std::string& error) {
   if (p.assists.spinGuardStart >= p.assists.spinGuardEnd)
     return fail("assists", "spinGuardStart",
                 "must be below spinGuardEnd (" + numberText(p.assists.spinGuardEnd) + ")");
+  if (p.assists.slideGuardStart >= p.assists.slideGuardEnd)
+    return fail("assists", "slideGuardStart",
+                "must be below slideGuardEnd (" + numberText(p.assists.slideGuardEnd) + ")");
   return true;
 }
 
