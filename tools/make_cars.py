@@ -23,7 +23,8 @@ NAMES = [
 # Line-up car 0, field for field as CarParams' defaults.
 REFERENCE = {
     "body": {"mass": 1250, "colliderSize": [1.75, 0.6, 4.3], "colliderOffset": 0.0,
-             "friction": 0.3, "restitution": 0.1, "minimumImpact": 5},
+             "colliderChamfer": 0.2, "colliderRounding": 0.97, "friction": 0.3,
+             "restitution": 0.1, "minimumImpact": 5},
     "look": {"length": 4.3, "width": 1.75, "height": 1.3},
     "chassis": {"wheelbase": 2.5, "frontTrack": 1.5, "rearTrack": 1.5, "frontWeight": 0.5,
                 "comHeight": 0.45, "rollCentre": 0.5},

@@ -16,7 +16,12 @@ struct CarBodyParams {
   // mass, so that a wall pushes through it and does not roll the car.
   Vec3 colliderSize{1.75f, 0.60f, 4.30f};
   float colliderOffset = 0.0f;  // box centre above the centre of mass
-  float friction = 0.3f;        // low, so walls do not grab the car
+  // The collider is that box with its top and bottom edges drawn in this far and its ends
+  // rounded with this share of the half width (vehicle/collider_hull.h), so that a wall pushes
+  // level through the middle of the car.
+  float colliderChamfer = 0.2f;
+  float colliderRounding = 0.97f;
+  float friction = 0.3f;  // low, so walls do not grab the car
   float restitution = 0.1f;
   float minimumImpact = 5;  // m/s of closing speed before a hit counts as a collision
 

@@ -1,5 +1,6 @@
 #include "platform/cardata/car_data.h"
 
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -38,6 +39,8 @@ std::vector<Section> sectionsOf(CarParams& p) {
        {num("mass", p.body.mass, 300, 5000),
         {"colliderSize", Field::kSize, nullptr, 0.2f, 10},
         num("colliderOffset", p.body.colliderOffset, -1, 1),
+        num("colliderChamfer", p.body.colliderChamfer, 0, 1),
+        num("colliderRounding", p.body.colliderRounding, 0, 1),
         num("friction", p.body.friction, 0, 2),
         num("restitution", p.body.restitution, 0, 1),
         num("minimumImpact", p.body.minimumImpact, 0, 100)}},
@@ -220,6 +223,11 @@ bool checkTogether(const CarParams& p, Place at, std::string& error) {
     error = at(what);
     return false;
   };
+  if (p.body.colliderChamfer >= 0.5f * std::fmin(p.body.colliderSize.x, p.body.colliderSize.y))
+    return fail("body", "colliderChamfer",
+                "must be below half the collider's width and height (" +
+                    numberText(0.5f * std::fmin(p.body.colliderSize.x, p.body.colliderSize.y)) +
+                    ")");
   if (p.wheels.minLength >= p.wheels.restLength)
     return fail("wheels", "minLength",
                 "must be below restLength (" + numberText(p.wheels.restLength) + ")");
