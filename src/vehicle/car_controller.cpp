@@ -137,14 +137,20 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   // taken for a slow one.
   const float travel = forwardSpeed_ < 0 ? -speed_ : speed_;
   Drivetrain::Pedals pedals = drivetrain_.update(travel, in, h);
+  // Each grounded wheel's contact frame, and the contact's velocity, which nothing changes
+  // until the rows run.
+  ContactFrame frames[kWheels];
+  Vec3 contactVelocity[kWheels];
   float rearKappa = 0;
   int grounded = 0;
   for (int i = 0; i < kWheels; ++i) {
     if (!wheels_[i].contact) continue;
     ++grounded;
+    frames[i] = contactFrame(wheels_[i].normal, wheelHeading(i));
+    contactVelocity[i] = body.velocityAt(wheels_[i].point);
     if (!isRear(i)) continue;
-    ContactFrame f = contactFrame(wheels_[i].normal, fwd_);
-    float vLong = dot(body.velocityAt(wheels_[i].point), f.lon);
+    const ContactFrame& f = frames[i];
+    float vLong = dot(contactVelocity[i], f.lon);
     float kappa = slipRatio(drivetrain_.axleSpin() * wp.radius, vLong, v0);
     // In reverse the wheel spins the other way; the limiter cares about spin in the driven
     // direction.
@@ -175,8 +181,8 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     if (!w.contact) continue;
     int spin = isRear(i) ? kRearSpin : i;
     spinOnGround[spin] = true;
-    ContactFrame f = contactFrame(w.normal, wheelHeading(i));
-    Vec3 vc = body.velocityAt(w.point);
+    const ContactFrame& f = frames[i];
+    const Vec3 vc = contactVelocity[i];
     ContactSlip cs = contactSlip(vc, f, v0);
     float surface = spins_[spin] * wp.radius;
     w.slip = cs.slip;
@@ -231,7 +237,7 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   for (int i = 0; i < kWheels; ++i) {
     const WheelState& w = wheels_[i];
     if (!w.contact || w.load <= 0) continue;
-    ContactFrame f = contactFrame(w.normal, wheelHeading(i));
+    const ContactFrame& f = frames[i];
     // The rows leave the contact moving at minus what gravity adds next; judge the motion
     // after that, or a car held on a slope would be pushed downhill.
     float vLong = dot(body.velocityAt(w.point) + gravity_ * h, f.lon);
