@@ -1,6 +1,7 @@
 // A car driven into a track's barrier at the speeds the cars reach, square on and glancing,
-// with and without steering: it slides along or stops, stays on its wheels inside the walls,
-// and is never thrown up.
+// with and without steering, and sliding into it sideways while it turns, as a drift that runs
+// wide does: it slides along or stops, stays on its wheels inside the walls, and is never
+// thrown up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,13 +24,17 @@ float distanceToLine(const std::vector<Vec3>& line, Vec3 p) {
 }
 
 TEST(BarrierHitTest, ACarDrivenIntoTheWallStaysUprightOnTheRoad) {
+  // The travel's angle to the wall; the heading turned from the travel (a slide) and the yaw
+  // rate the car brings to the wall.
   const struct {
-    float speed, angleDeg, steer;
-  } cases[] = {{45, 15, 0}, {45, 15, 1}, {45, 30, 0}, {45, 30, 1}, {45, 60, 0},
-               {45, 90, 0}, {35, 15, 1}, {35, 30, 0}, {20, 30, 0}};
+    float speed, angleDeg, steer, slipDeg = 0, yawRate = 0;
+  } cases[] = {{45, 15, 0},         {45, 15, 1},           {45, 30, 0},         {45, 30, 1},
+               {45, 60, 0},         {45, 90, 0},           {35, 15, 1},         {35, 30, 0},
+               {20, 30, 0},         {30, 8, -1, -25, 1},   {30, 8, -1, -10, 1}, {30, 15, 1, 40, -1},
+               {35, 15, 1, 40, -1}, {35, 25, -1, -40, -1}, {35, 25, -1, -25, 1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.speed << " m/s at " << c.angleDeg << "°, steer " << c.steer);
+    SCOPED_TRACE(testing::Message() << c.speed << " m/s at " << c.angleDeg << "°, steer " << c.steer
+                                    << ", slip " << c.slipDeg << "°, yaw rate " << c.yawRate);
     test::LoadedScene scene(3);  // the start straight, the wall 7 m to the right
     Runtime& rt = scene.runtime;
     rt.frame(kH);
@@ -39,9 +44,10 @@ TEST(BarrierHitTest, ACarDrivenIntoTheWallStaysUprightOnTheRoad) {
     Car* car = scene.vehicles.cars().at(0);
     SceneObject o = car->object();
     const Vec3 start = o.position(), ahead = o.rotation() * Vec3{0, 0, 1};
-    const float yaw = std::atan2(ahead.x, ahead.z) + c.angleDeg * kDegToRad;
-    scene.stepper.placeAtRest(o, start, yaw);
-    scene.physics.setLinearVelocity(o, Vec3{std::sin(yaw), 0, std::cos(yaw)} * c.speed);
+    const float travel = std::atan2(ahead.x, ahead.z) + c.angleDeg * kDegToRad;
+    scene.stepper.placeAtRest(o, start, travel + c.slipDeg * kDegToRad);
+    scene.physics.setLinearVelocity(o, Vec3{std::sin(travel), 0, std::cos(travel)} * c.speed);
+    scene.physics.setAngularVelocity(o, Vec3{0, c.yawRate, 0});
     car->controller()->reset(c.speed);
     rt.input().drive.throttle = 1;
     rt.input().drive.steer = c.steer;

@@ -295,6 +295,38 @@ TEST(CarControllerTest, ASlideKeepsItsGearAndTheRpmStaysUnderTheCut) {
   }
 }
 
+// On keys a late driver holds full lock too long one way, then the other, at full throttle. The
+// slide guard keeps each swing inside its band and the car at speed; without it the same keys
+// swing the car past the band and scrub the speed away, the weave that kept a clumsy driver in
+// first gear round a whole lap.
+TEST(CarControllerTest, TheSlideGuardStopsAKeyboardOverCorrectionFromSwingingTheCarRound) {
+  const struct { float speed, holdSeconds; } cases[] = {{12, 1.2f}, {16, 1.6f}, {20, 1.2f}};
+  struct Result {
+    float maxSlipDeg = 0, endSpeed = 0;
+  };
+  auto weave = [](const CarParams& p, float speed, float hold) {
+    Drive d(p, 0, {0, 0, speed});
+    Result r;
+    for (int i = 0; i < 360; ++i) {
+      const bool left = static_cast<int>(i * kH / hold) % 2 == 0;
+      d.step(controls(1, left ? -1.0f : 1.0f));
+      r.maxSlipDeg = std::max(r.maxSlipDeg, std::fabs(d.car.bodySlipAngle()) * 180 / kPi);
+    }
+    r.endSpeed = d.car.speed();
+    return r;
+  };
+  CarParams guarded, bare;
+  bare.assists.slideGuard = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.speed << " m/s, " << c.holdSeconds << " s a key");
+    const Result on = weave(guarded, c.speed, c.holdSeconds);
+    const Result off = weave(bare, c.speed, c.holdSeconds);
+    EXPECT_LT(on.maxSlipDeg, guarded.assists.slideGuardEnd);
+    EXPECT_GT(off.maxSlipDeg, guarded.assists.slideGuardEnd);
+    EXPECT_GT(on.endSpeed, off.endSpeed + 3);
+  }
+}
+
 TEST(CarControllerTest, AirborneRearWheelsDoNotFlag) {
   // Sliding sideways a metre above the ground: no wheel reaches it.
   Drive d(CarParams{}, 0, {8, 0, 10});

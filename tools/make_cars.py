@@ -23,7 +23,8 @@ NAMES = [
 # Line-up car 0, field for field as CarParams' defaults.
 REFERENCE = {
     "body": {"mass": 1250, "colliderSize": [1.75, 0.6, 4.3], "colliderOffset": 0.0,
-             "friction": 0.3, "restitution": 0.1, "minimumImpact": 5},
+             "colliderChamfer": 0.2, "colliderRounding": 0.97, "friction": 0.3,
+             "restitution": 0.1, "minimumImpact": 5},
     "look": {"length": 4.3, "width": 1.75, "height": 1.3},
     "chassis": {"wheelbase": 2.5, "frontTrack": 1.5, "rearTrack": 1.5, "frontWeight": 0.5,
                 "comHeight": 0.45, "rollCentre": 0.5},
@@ -45,10 +46,13 @@ REFERENCE = {
     "aero": {"drag": 0.39},
     "steering": {"maxLock": 45, "lockSpeed": 12, "minLock": 10, "rate": 5, "returnRate": 10},
     "assists": {"tractionLimiter": 1, "countersteer": 1, "spinGuard": 1, "yawDamping": 0,
-                "tractionSteer": 0.3, "tractionSideRatio": 0.15, "tractionSlip": 0.15,
+                "slideGuard": 1, "tractionSteer": 0.3, "tractionSideRatio": 0.15, "tractionSlip": 0.15,
                 "tractionSlipCap": 0.6, "tractionBand": 0.1, "countersteerGain": 0.8,
                 "spinGuardStart": 35, "spinGuardEnd": 60, "spinGuardYawRate": 3.0,
-                "yawDampingRate": 0.5, "padDeadZone": 0.1, "padCurve": 1.5},
+                "yawDampingRate": 0.5, "slideGuardStart": 35, "slideGuardEnd": 55,
+                "slideGuardRate": 10, "slideGuardCloseRate": 3, "slideGuardCloseFree": 5,
+                "slideGuardSpeed": 3,
+                "padDeadZone": 0.1, "padCurve": 1.5},
 }
 
 # The ranges the other cars are drawn from.

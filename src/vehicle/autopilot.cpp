@@ -224,7 +224,14 @@ DriveControls Autopilot::update(const AutopilotCar& car, float h) {
                   -1, 1);
         out.throttle = clamp(settings_.driftThrottle + settings_.driftThrottleGain * error,
                              settings_.driftMinThrottle, 1);
-        if (speed > targetSpeed_ + settings_.driftOverSpeed) out.throttle *= 0.5f;
+        // Too fast to hold the slide round the bend: off the gas, and past twice that margin
+        // on the brakes, or the car runs wide along the wall and never slides again.
+        const float over = speed - targetSpeed_ - settings_.driftOverSpeed;
+        if (over > 0) out.throttle *= 0.5f;
+        if (over > settings_.driftOverSpeed) {
+          out.throttle = 0;
+          out.brake = clamp((over - settings_.driftOverSpeed) / settings_.driftBrakeBand, 0, 1);
+        }
       }
       // The bend ahead turns the other way: flick the slide across instead of leaving it.
       const float next = turnAhead(settings_.flickFrom, settings_.flickTo);

@@ -36,9 +36,10 @@ class Autopilot {
     // per radian short of it, the least gas, and the steer added into the turn (plus its change
     // per radian short of the angle).
     float driftTargetSlip = 0.45f;
-    float driftThrottle = 0.8f, driftThrottleGain = 1, driftMinThrottle = 0.15f;
-    float driftSteerBias = 0.1f, driftSteerGain = 1;
-    float driftOverSpeed = 2;           // m/s over the planned speed that halves the gas
+    float driftThrottle = 0.85f, driftThrottleGain = 1, driftMinThrottle = 0.15f;
+    float driftSteerBias = 0.1f, driftSteerGain = 1.5f;
+    float driftOverSpeed = 0.5f;        // m/s over the planned speed that halves the gas
+    float driftBrakeBand = 2;           // m/s more (past twice that) to full brake
     float flickFrom = 6, flickTo = 20;  // metres ahead where a bend the other way starts a flick
     float stuckSpeed = 1.5f, stuckSeconds = 2, reverseSeconds = 1.5f;
     // Last resort: back onto the road after this long on its side or without progress.

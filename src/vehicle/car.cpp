@@ -3,6 +3,7 @@
 #include "core/car_lineup.h"
 #include "core/collider_shape.h"
 #include "core/rigid_body.h"
+#include "vehicle/collider_hull.h"
 #include "vehicle/vehicle_package.h"
 
 namespace drift {
@@ -51,6 +52,13 @@ void Car::created() {
     box->shape = ColliderShape::Shape::Box;
     box->size = p.body.colliderSize;
     box->center = {0, p.body.colliderOffset, 0};
+    box->vertices.clear();
+    box->triangles.clear();
+    if (p.body.colliderChamfer > 0 || p.body.colliderRounding > 0) {
+      box->shape = ColliderShape::Shape::Mesh;
+      box->vertices =
+          colliderHull(p.body.colliderSize, p.body.colliderChamfer, p.body.colliderRounding);
+    }
     box->friction = p.body.friction;
     box->restitution = p.body.restitution;
   }

@@ -21,6 +21,7 @@ CarController::CarController(const CarParams& params)
       tire_(params.tire),
       drivetrain_(params),
       assist_(params),
+      slideGuard_(params.assists),
       detector_(params.drift.slipThreshold) {
   const auto& c = params_.chassis;
   rollCentre_ = c.rollCentre * c.comHeight;
@@ -36,6 +37,7 @@ CarController::CarController(const CarParams& params)
 void CarController::reset(float forwardSpeed) {
   drivetrain_.reset(forwardSpeed);
   assist_.reset();
+  slideGuard_.reset();
   detector_ = DriftDetector(params_.drift.slipThreshold);
   frontSpin_[0] = frontSpin_[1] = forwardSpeed / params_.wheels.radius;
   steerAngle_ = 0;
@@ -135,14 +137,20 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   // taken for a slow one.
   const float travel = forwardSpeed_ < 0 ? -speed_ : speed_;
   Drivetrain::Pedals pedals = drivetrain_.update(travel, in, h);
+  // Each grounded wheel's contact frame, and the contact's velocity, which nothing changes
+  // until the rows run.
+  ContactFrame frames[kWheels];
+  Vec3 contactVelocity[kWheels];
   float rearKappa = 0;
   int grounded = 0;
   for (int i = 0; i < kWheels; ++i) {
     if (!wheels_[i].contact) continue;
     ++grounded;
+    frames[i] = contactFrame(wheels_[i].normal, wheelHeading(i));
+    contactVelocity[i] = body.velocityAt(wheels_[i].point);
     if (!isRear(i)) continue;
-    ContactFrame f = contactFrame(wheels_[i].normal, fwd_);
-    float vLong = dot(body.velocityAt(wheels_[i].point), f.lon);
+    const ContactFrame& f = frames[i];
+    float vLong = dot(contactVelocity[i], f.lon);
     float kappa = slipRatio(drivetrain_.axleSpin() * wp.radius, vLong, v0);
     // In reverse the wheel spins the other way; the limiter cares about spin in the driven
     // direction.
@@ -173,8 +181,8 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     if (!w.contact) continue;
     int spin = isRear(i) ? kRearSpin : i;
     spinOnGround[spin] = true;
-    ContactFrame f = contactFrame(w.normal, wheelHeading(i));
-    Vec3 vc = body.velocityAt(w.point);
+    const ContactFrame& f = frames[i];
+    const Vec3 vc = contactVelocity[i];
     ContactSlip cs = contactSlip(vc, f, v0);
     float surface = spins_[spin] * wp.radius;
     w.slip = cs.slip;
@@ -229,7 +237,7 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   for (int i = 0; i < kWheels; ++i) {
     const WheelState& w = wheels_[i];
     if (!w.contact || w.load <= 0) continue;
-    ContactFrame f = contactFrame(w.normal, wheelHeading(i));
+    const ContactFrame& f = frames[i];
     // The rows leave the contact moving at minus what gravity adds next; judge the motion
     // after that, or a car held on a slope would be pushed downhill.
     float vLong = dot(body.velocityAt(w.point) + gravity_ * h, f.lon);
@@ -239,20 +247,13 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     body.applyImpulse(f.lon * (vLong > 0 ? -impulse : impulse), w.point);
   }
 
-  // Yaw damping as a pure couple across the car, sized from the body's own yaw inertia.
   float rate = assist_.yawDampingRate(vLatBody, forwardSpeed_, grounded);
-  if (rate > 0) {
-    const float arm = 1.0f;
-    Vec3 ahead = pos_ + fwd_ * arm, behind = pos_ - fwd_ * arm;
-    float invYaw = (1.0f / body.effectiveMass(ahead, right_) - 1.0f / body.mass()) / (arm * arm);
-    float yawRate = dot(body.angularVelocity(), up_);
-    float change = -yawRate * clamp01(rate * h);
-    if (invYaw > 0) {
-      float j = change / (2.0f * arm * invYaw);
-      body.applyImpulse(right_ * j, ahead);
-      body.applyImpulse(right_ * -j, behind);
-    }
-  }
+  float yawChange = rate > 0 ? -dot(body.angularVelocity(), up_) * clamp01(rate * h) : 0.0f;
+  if (grounded > 0)
+    yawChange += slideGuard_.yawChange(bodySlip_, forwardSpeed_, h);
+  else
+    slideGuard_.reset();
+  if (yawChange != 0) changeYawRate(body, yawChange);
 
   for (int i = 0; i < kWheels; ++i) {
     WheelState& w = wheels_[i];
@@ -260,6 +261,17 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     w.spinAngle = std::fmod(w.spinAngle + w.spin * h, kTwoPi);
     if (w.spinAngle < 0) w.spinAngle += kTwoPi;
   }
+}
+
+void CarController::changeYawRate(VehicleBody& body, float change) const {
+  // The couple is sized from the body's own yaw inertia.
+  const float arm = 1.0f;
+  Vec3 ahead = pos_ + fwd_ * arm, behind = pos_ - fwd_ * arm;
+  float invYaw = (1.0f / body.effectiveMass(ahead, right_) - 1.0f / body.mass()) / (arm * arm);
+  if (invYaw <= 0) return;
+  float j = change / (2.0f * arm * invYaw);
+  body.applyImpulse(right_ * j, ahead);
+  body.applyImpulse(right_ * -j, behind);
 }
 
 // The rows through the body's own calls, one per impulse.

@@ -14,7 +14,8 @@
 //      alternating order, each row's accumulated impulse clamped to its limit × h, so at speed
 //      the limits are the force model and at low speed a row can only stop slip, never
 //      overshoot it;
-//   6. aerodynamic drag and rolling resistance, then yaw damping from the assists.
+//   6. aerodynamic drag and rolling resistance, then yaw damping from the assists and the
+//      slide guard.
 // postStep(), after the world has moved the body: slip at the rear contacts from the new
 // velocities, and with it the drift flag.
 //
@@ -26,6 +27,7 @@
 #include "vehicle/car_params.h"
 #include "vehicle/drift_detector.h"
 #include "vehicle/drivetrain.h"
+#include "vehicle/slide_guard.h"
 #include "vehicle/steering_assist.h"
 #include "vehicle/tire_model.h"
 #include "vehicle/vehicle_body.h"
@@ -104,12 +106,15 @@ class CarController {
   template <class View>
   void solveLongitudinal(View& body, Row& r);
   void readPose(const VehicleBody& body);
+  // Changes the body's yaw rate by `change` (rad/s) with a pure couple across the car.
+  void changeYawRate(VehicleBody& body, float change) const;
   Vec3 wheelHeading(int wheel) const;
 
   CarParams params_;
   TireModel tire_;
   Drivetrain drivetrain_;
   SteeringAssist assist_;
+  SlideGuard slideGuard_;
   DriftDetector detector_;
   Vec3 gravity_{0, -9.81f, 0};
 

@@ -16,7 +16,12 @@ struct CarBodyParams {
   // mass, so that a wall pushes through it and does not roll the car.
   Vec3 colliderSize{1.75f, 0.60f, 4.30f};
   float colliderOffset = 0.0f;  // box centre above the centre of mass
-  float friction = 0.3f;        // low, so walls do not grab the car
+  // The collider is that box with its top and bottom edges drawn in this far and its ends
+  // rounded with this share of the half width (vehicle/collider_hull.h), so that a wall pushes
+  // level through the middle of the car.
+  float colliderChamfer = 0.2f;
+  float colliderRounding = 0.97f;
+  float friction = 0.3f;  // low, so walls do not grab the car
   float restitution = 0.1f;
   float minimumImpact = 5;  // m/s of closing speed before a hit counts as a collision
 
@@ -157,6 +162,7 @@ struct CarAssistParams {
   float countersteer = 1;
   float spinGuard = 1;
   float yawDamping = 0;  // always-on; helps the autopilot, dulls direction changes
+  float slideGuard = 1;
 
   float tractionSteer = 0.3f;       // |steer| below this counts as driving straight
   float tractionSideRatio = 0.15f;  // lateral over total speed below this is not sliding
@@ -168,6 +174,12 @@ struct CarAssistParams {
   float spinGuardEnd = 60;          // and where it is gone
   float spinGuardYawRate = 3.0f;    // 1/s of yaw damping at the end of that band
   float yawDampingRate = 0.5f;      // 1/s with all four wheels down
+  float slideGuardStart = 35;       // degrees of body slip past which an opening slide is slowed
+  float slideGuardEnd = 55;         // and where that is at full strength
+  float slideGuardRate = 10;        // 1/s: how fast the slip's growth is taken out there
+  float slideGuardCloseRate = 3;    // 1/s: how fast a closing slide's swing is taken out
+  float slideGuardCloseFree = 5;    // degrees/s a slide may close at untouched
+  float slideGuardSpeed = 3;        // m/s forward below which the guard rests
   float padDeadZone = 0.1f;
   float padCurve = 1.5f;
 

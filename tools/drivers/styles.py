@@ -49,7 +49,7 @@ class Handbrake(Driver):
         err = self.aim(s)
         slip = s["slipAngle"]
         hand = self.t < self.tap_until
-        corner = self.road.turn_ahead(5, 25) > 0.35
+        corner = self.road.turn_ahead(5, 40) > 0.35
         if corner and s["speed"] > 12 and self.t >= self.next_tap and abs(slip) < 8:
             self.tap_until, self.next_tap = self.t + 0.3, self.t + 2.5
             hand = True

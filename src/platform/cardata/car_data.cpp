@@ -1,5 +1,6 @@
 #include "platform/cardata/car_data.h"
 
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -38,6 +39,8 @@ std::vector<Section> sectionsOf(CarParams& p) {
        {num("mass", p.body.mass, 300, 5000),
         {"colliderSize", Field::kSize, nullptr, 0.2f, 10},
         num("colliderOffset", p.body.colliderOffset, -1, 1),
+        num("colliderChamfer", p.body.colliderChamfer, 0, 1),
+        num("colliderRounding", p.body.colliderRounding, 0, 1),
         num("friction", p.body.friction, 0, 2),
         num("restitution", p.body.restitution, 0, 1),
         num("minimumImpact", p.body.minimumImpact, 0, 100)}},
@@ -105,7 +108,9 @@ std::vector<Section> sectionsOf(CarParams& p) {
       {"assists",
        {num("tractionLimiter", p.assists.tractionLimiter, 0, 1),
         num("countersteer", p.assists.countersteer, 0, 1),
-        num("spinGuard", p.assists.spinGuard, 0, 1), num("yawDamping", p.assists.yawDamping, 0, 1),
+        num("spinGuard", p.assists.spinGuard, 0, 1),
+        num("yawDamping", p.assists.yawDamping, 0, 1),
+        num("slideGuard", p.assists.slideGuard, 0, 1),
         num("tractionSteer", p.assists.tractionSteer, 0, 1),
         num("tractionSideRatio", p.assists.tractionSideRatio, 0, 1),
         num("tractionSlip", p.assists.tractionSlip, 0.01f, 5),
@@ -116,6 +121,12 @@ std::vector<Section> sectionsOf(CarParams& p) {
         num("spinGuardEnd", p.assists.spinGuardEnd, 0, 90),
         num("spinGuardYawRate", p.assists.spinGuardYawRate, 0, 50),
         num("yawDampingRate", p.assists.yawDampingRate, 0, 20),
+        num("slideGuardStart", p.assists.slideGuardStart, 0, 90),
+        num("slideGuardEnd", p.assists.slideGuardEnd, 0, 90),
+        num("slideGuardRate", p.assists.slideGuardRate, 0, 100),
+        num("slideGuardCloseRate", p.assists.slideGuardCloseRate, 0, 100),
+        num("slideGuardCloseFree", p.assists.slideGuardCloseFree, 0, 1000),
+        num("slideGuardSpeed", p.assists.slideGuardSpeed, 0, 50),
         num("padDeadZone", p.assists.padDeadZone, 0, 0.9f),
         num("padCurve", p.assists.padCurve, 0.2f, 5)}},
   };
@@ -212,6 +223,11 @@ bool checkTogether(const CarParams& p, Place at, std::string& error) {
     error = at(what);
     return false;
   };
+  if (p.body.colliderChamfer >= 0.5f * std::fmin(p.body.colliderSize.x, p.body.colliderSize.y))
+    return fail("body", "colliderChamfer",
+                "must be below half the collider's width and height (" +
+                    numberText(0.5f * std::fmin(p.body.colliderSize.x, p.body.colliderSize.y)) +
+                    ")");
   if (p.wheels.minLength >= p.wheels.restLength)
     return fail("wheels", "minLength",
                 "must be below restLength (" + numberText(p.wheels.restLength) + ")");
@@ -233,6 +249,9 @@ bool checkTogether(const CarParams& p, Place at, std::string& error) {
   if (p.assists.spinGuardStart >= p.assists.spinGuardEnd)
     return fail("assists", "spinGuardStart",
                 "must be below spinGuardEnd (" + numberText(p.assists.spinGuardEnd) + ")");
+  if (p.assists.slideGuardStart >= p.assists.slideGuardEnd)
+    return fail("assists", "slideGuardStart",
+                "must be below slideGuardEnd (" + numberText(p.assists.slideGuardEnd) + ")");
   return true;
 }
 
