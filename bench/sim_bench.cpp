@@ -11,14 +11,20 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
+// The first frame builds the physics world (the track's collision tree among it): loading, not
+// simulating, and a share of a lap's time that would grow as laps get shorter.
+void settle(test::LoadedScene& scene) { scene.runtime.frame(kDt); }
+
 void BM_AutopilotLap(benchmark::State& state) {
   double simulated = 0;
   for (auto _ : state) {
     state.PauseTiming();
     test::LoadedScene scene(static_cast<int>(state.range(0)), /*autopilot=*/true);
+    settle(scene);
+    const double from = scene.runtime.clock().time();
     state.ResumeTiming();
     scene.runUntilShown("Final Game", 180);
-    simulated += scene.runtime.clock().time();
+    simulated += scene.runtime.clock().time() - from;
   }
   state.counters["sim_s_per_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
@@ -33,9 +39,11 @@ void BM_BareWorld(benchmark::State& state) {
     for (const auto& s : scene.runtime.scripts()) s->setEnabled(false);
     scene.runtime.setVehicles(nullptr);
     scene.physics.removeStepListener(&scene.stepper);
+    settle(scene);
+    const double from = scene.runtime.clock().time();
     state.ResumeTiming();
     for (int f = 0; f < 6000; ++f) scene.runtime.frame(kDt);
-    simulated += scene.runtime.clock().time();
+    simulated += scene.runtime.clock().time() - from;
   }
   state.counters["sim_s_per_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
