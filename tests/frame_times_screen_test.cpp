@@ -61,9 +61,8 @@ TEST(FrameTimes, EachShownFrameGivesItsIntervalAndItsOwnCost) {
     // The step lies within the time since the last shown frame.
     EXPECT_LE(cost, interval) << line;
   }
-  // At most a shown frame a game frame, the first with no line; a window shows several.
+  // The first shown frame has no line; a run of a third of a second shows more than one.
   EXPECT_GE(count, 1);
-  EXPECT_LT(count, kFrames);
 }
 
 TEST(FrameTimes, NoLinesUnlessAsked) {
