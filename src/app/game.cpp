@@ -52,8 +52,8 @@ double msBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_cl
 // The native loop: a step as soon as the last one is done, resting while the window is
 // unfocused. With DRIFT_TIMING=frames each shown frame after the first prints a line: the real
 // time since the last shown frame, then what the step itself took (its game frames, drawing and
-// present, without the rests that waited for it), both in milliseconds: the frame rate the player
-// sees beside the one the frame's cost allows.
+// present, without the rests of an unfocused window), both in milliseconds: the frame rate the
+// player sees beside the one the frame's cost allows.
 int runDrift(const Options& o, std::ostream& out, std::ostream& err,
              const std::function<void(long long frame)>& beforeFrame) {
   using Clock = std::chrono::steady_clock;

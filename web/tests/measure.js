@@ -5,7 +5,7 @@
 //   frame time  a track under the autopilot at the phone's 1688 x 780 pixels: headless chromium
 //               (SwiftShader) beside the desktop build on llvmpipe under Xvfb at the same size,
 //               in the same run; median and 99th percentile of the intervals between shown
-//               frames (paced at 60 a second) and of each frame's own cost (unpaced)
+//               frames (the browser's paced at 60 a second) and of each frame's own cost
 //   replay      docs/demo.replay played in the page against the desktop's headless report
 // Options: --runs N (first-frame visits, default 5), --frames N (frames timed, default 600);
 // names (download, first-frame, frames, replay) pick some of the four.
@@ -131,9 +131,9 @@ async function webTrack(browser, site, deviceScaleFactor, size) {
 }
 
 // The desktop build on llvmpipe under Xvfb at the phone's pixel size, with its own figures for
-// each shown frame (DRIFT_TIMING=frames): the interval since the last one, paced by the
-// window's loop, and the step's own cost, its present included (Mesa's swap on Xvfb waits for
-// the drawing); the first two seconds of loading are left out.
+// each shown frame (DRIFT_TIMING=frames): the interval since the last one (a window draws every
+// frame it can, and Xvfb has no vsync to wait for) and the step's own cost, its present
+// included (Mesa's swap on Xvfb waits for the drawing); the first two seconds are left out.
 function nativeFrameTimes(work) {
   const args = [
     '--scene', String(TRACK), '--autopilot', '--size', PIXELS, '--frames', String(FRAMES + 120),
@@ -163,10 +163,11 @@ function nativeFrameTimes(work) {
   return {intervals: kept.map((f) => f[0]), costs: kept.map((f) => f[1])};
 }
 
-// Paced: what a player sees, the browser's frame callbacks beside the native window's shown
-// frames. Unpaced: what a frame costs to make whatever the pacing, the page's step until the
-// GPU process has drawn it beside the native step with its present. Both at the phone's pixels;
-// the page at the phone's own ratio comes first, as a phone's player would see it.
+// Shown frames: what a player sees, the browser's frame callbacks (paced at 60 a second) beside
+// the native window's frames (unpaced under Xvfb). A frame's cost: what it takes to make
+// whatever the pacing, the page's step until the GPU process has drawn it beside the native
+// step with its present. Both at the phone's pixels; the page at the phone's own ratio comes
+// first, as a phone's player would see it.
 async function frameTimes(browser, site, work) {
   const phoneRun = await webTrack(browser, site, PHONE.deviceScaleFactor);
   let phoneSteps, phoneSize;
@@ -195,11 +196,12 @@ async function frameTimes(browser, site, work) {
       os.loadavg()[0].toFixed(1)}:`);
   console.log(`  web: headless chromium, ${web.renderer}; flags ${FLAGS.join(' ')}`);
   console.log('  native: llvmpipe under Xvfb, vblank_mode=0');
-  console.log(' paced, the intervals between shown frames (at most 60 a second on both sides):');
+  console.log(
+      ' shown frames, the intervals between them (the browser paced at 60 a second, Xvfb unpaced):');
   console.log(summary(`web, device ratio ${PHONE.deviceScaleFactor}`, phoneSteps, phoneSize));
   console.log(summary(`web, device ratio ${2 * PHONE.deviceScaleFactor}`, web.steps, web.size));
   console.log(summary('native', native.intervals, PIXELS));
-  console.log(' unpaced, the cost of a frame: the step until its drawing is done');
+  console.log(' the cost of a frame, unpaced on both sides: the step until its drawing is done');
   console.log(
       summary('web, step to the GPU process\'s drawing (no compositing)', web.costs, web.size));
   console.log(summary('native, step with its present', native.costs, PIXELS));
@@ -209,10 +211,9 @@ async function frameTimes(browser, site, work) {
     return;
   }
   const ratio = (a, b) => (quantile(a, 0.5) / quantile(b, 0.5)).toFixed(2);
-  console.log(`  web median / native median (web at ${web.size}): paced ${
-      ratio(
-          web.steps,
-          native.intervals)}, unpaced ${ratio(web.costs, native.costs)} (target <= 1.5)`);
+  const shown = ratio(web.steps, native.intervals), cost = ratio(web.costs, native.costs);
+  console.log(`  web median / native median (web at ${web.size}): shown frames ${shown}, cost ${
+      cost} (target <= 1.5)`);
 }
 
 // The demo replay in the page against the desktop's headless report of it.
