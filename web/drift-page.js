@@ -51,6 +51,24 @@ window.drift = {
   },
   // Milliseconds from navigation to the first frame shown; null before it.
   firstFrameMs: null,
+  // For measuring (web/tests/measure.js): resolves with the own cost in milliseconds of each of
+  // the next `count` frames: the game's step (its game frames and the GL calls that draw one)
+  // until the GPU process has drawn it, which a one-pixel readPixels waits for; the browser's
+  // compositing is not in it. Each wait holds up the next frame, so the page shows fewer.
+  frameCosts: function (count) {
+    return new Promise(function (resolve) {
+      var costs = [], pixel = new Uint8Array(4), start = 0;
+      Module['preMainLoop'] = function () { start = performance.now(); };
+      Module['postMainLoop'] = function () {
+        GLctx.readPixels(0, 0, 1, 1, GLctx.RGBA, GLctx.UNSIGNED_BYTE, pixel);
+        costs.push(performance.now() - start);
+        if (costs.length < count) return;
+        delete Module['preMainLoop'];
+        delete Module['postMainLoop'];
+        resolve(costs);
+      };
+    });
+  },
   // The run is over (an autopilot's or a length's end); the last frame stays on screen.
   ended: false,
   failed: false,

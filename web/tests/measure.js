@@ -3,18 +3,19 @@
 //   download    what a first visit fetches, raw and gzip -9 as a compressing host sends it
 //   first frame navigation to the first drawn frame, on a fresh phone each time
 //   frame time  a track under the autopilot at the phone's 1688 x 780 pixels: headless chromium
-//               (SwiftShader, paced at 60 frames a second) beside the desktop build on llvmpipe
-//               under Xvfb at the same size, in the same run; median and 99th percentile
+//               (SwiftShader) beside the desktop build on llvmpipe under Xvfb at the same size,
+//               in the same run; median and 99th percentile of the intervals between shown
+//               frames (the browser's paced at 60 a second) and of each frame's own cost
 //   replay      docs/demo.replay played in the page against the desktop's headless report
 // Options: --runs N (first-frame visits, default 5), --frames N (frames timed, default 600);
 // names (download, first-frame, frames, replay) pick some of the four.
 'use strict';
-const {execFileSync} = require('child_process');
+const {execFileSync, spawnSync} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const {launch, phone, PHONE} = require('./lib/browser');
+const {launch, phone, PHONE, FLAGS} = require('./lib/browser');
 const {serveSite} = require('./lib/site');
 const game = require('./lib/game');
 
@@ -87,89 +88,132 @@ const summary = (name, steps, size) =>
         ms(quantile(steps, 0.99))}` +
     ` over ${steps.length} frames`;
 
+const canvasSize = (page) => page.evaluate(() => {
+  const c = document.getElementById('canvas');
+  return `${c.width}x${c.height}`;
+});
+const pixelsOf = (size) => size.split('x').map(Number);
+
 // Intervals between the page's frames, from the browser's own frame callbacks: what a player
-// sees. The browser paces frames at 60 a second, so a median of 16.7 ms means "at most that"
-// (unpaced, headless chromium's callbacks outrun what it draws and the figures mean nothing).
-async function webFrameTimes(browser, site, deviceScaleFactor) {
-  const context = await browser.newContext({...PHONE, deviceScaleFactor});
-  try {
-    const page = await game.open(context, `${site.url}?scene=${TRACK}&autopilot`);
-    await page.waitForTimeout(2000);  // past the scene's first frames
-    const steps = await page.evaluate(
-        (n) => new Promise((resolve) => {
-          const out = [];
-          let last = null;
-          const tick = (t) => {
-            if (last !== null) out.push(t - last);
-            last = t;
-            if (out.length < n)
-              requestAnimationFrame(tick);
-            else
-              resolve(out);
-          };
-          requestAnimationFrame(tick);
-        }),
-        FRAMES);
-    // The render scale drops below the device's when frames run late: say what was drawn.
-    const size = await page.evaluate(() => {
-      const c = document.getElementById('canvas');
-      return `${c.width}x${c.height}`;
-    });
-    return {steps, size};
-  } finally {
-    await context.close();
-  }
+// sees, paced at 60 frames a second (a median of 16.7 ms means "at most that"; unpaced,
+// headless chromium's callbacks outrun what it draws and their intervals mean nothing).
+function frameIntervals(page) {
+  return page.evaluate(
+      (n) => new Promise((resolve) => {
+        const out = [];
+        let last = null;
+        const tick = (t) => {
+          if (last !== null) out.push(t - last);
+          last = t;
+          if (out.length < n)
+            requestAnimationFrame(tick);
+          else
+            resolve(out);
+        };
+        requestAnimationFrame(tick);
+      }),
+      FRAMES);
 }
 
-// The desktop build's own frame steps (real time between frames, as --record writes them), on
-// llvmpipe under Xvfb at the phone's pixel size; the first two seconds of loading are left out.
+// The page on a track under the autopilot, past its first frames. The render scale drops below
+// the device's ratio when frames run late (to half of it at least): `size`, when given, is
+// waited for, a ratio of twice the phone's having its floor at the phone's pixels.
+async function webTrack(browser, site, deviceScaleFactor, size) {
+  const context = await browser.newContext({...PHONE, deviceScaleFactor});
+  const page = await game.open(context, `${site.url}?scene=${TRACK}&autopilot&seconds=3600`);
+  await page.waitForTimeout(2000);
+  if (size) {
+    const start = Date.now();
+    while (await canvasSize(page) !== size && Date.now() - start < 120000)
+      await page.waitForTimeout(250);
+  }
+  return {context, page};
+}
+
+// The desktop build on llvmpipe under Xvfb at the phone's pixel size, with its own figures for
+// each shown frame (DRIFT_TIMING=frames): the interval since the last one (a window draws every
+// frame it can, and Xvfb has no vsync to wait for) and the step's own cost, its present
+// included (Mesa's swap on Xvfb waits for the drawing); the first two seconds are left out.
 function nativeFrameTimes(work) {
-  const record = path.join(work, 'native.replay');
   const args = [
     '--scene', String(TRACK), '--autopilot', '--size', PIXELS, '--frames', String(FRAMES + 120),
-    '--record', record, '--store', path.join(work, 'store-frames')
+    '--store', path.join(work, 'store-frames')
   ];
   const command = process.env.DISPLAY ?
       [NATIVE, ...args] :
       ['xvfb-run', '-a', '-s', `-screen 0 ${PIXELS}x24`, NATIVE, ...args];
-  execFileSync(
-      command[0], command.slice(1),
-      {stdio: ['ignore', 'ignore', 'pipe'], env: {...process.env, SDL_AUDIODRIVER: 'dummy'}});
-  const steps = fs.readFileSync(record, 'utf8')
-                    .split('\n')
-                    .filter(Boolean)
-                    .map(JSON.parse)
-                    .filter((e) => typeof e.step === 'number')
-                    .map((e) => e.step * 1000);
-  return steps.slice(120);
+  const run = spawnSync(command[0], command.slice(1), {
+    encoding: 'utf8',
+    stdio: ['ignore', 'ignore', 'pipe'],
+    env: {
+      ...process.env,
+      SDL_AUDIODRIVER: 'dummy',
+      LIBGL_ALWAYS_SOFTWARE: '1',
+      vblank_mode: '0',
+      DRIFT_TIMING: 'frames'
+    },
+  });
+  if (run.status !== 0) throw new Error(`the native run failed (${run.status}): ${run.stderr}`);
+  const frames = run.stderr.split('\n')
+                     .filter((line) => line.startsWith('drift: frame '))
+                     .map((line) => line.split(' ').slice(2).map(Number));
+  let skipped = 0, loading = 0;
+  while (skipped < frames.length && loading < 2000) loading += frames[skipped++][0];
+  const kept = frames.slice(skipped);
+  return {intervals: kept.map((f) => f[0]), costs: kept.map((f) => f[1])};
 }
 
-// The page lowers its render scale (to half the device's ratio at least) while frames run late,
-// so on the phone it may draw fewer pixels than the native run. A second run at twice the
-// phone's ratio has that floor at the phone's full 1688 x 780: its figure is the same pixel size
-// as the native one, or more pixels still on time.
+// Shown frames: what a player sees, the browser's frame callbacks (paced at 60 a second) beside
+// the native window's frames (unpaced under Xvfb). A frame's cost: what it takes to make
+// whatever the pacing, the page's step until the GPU process has drawn it beside the native
+// step with its present. Both at the phone's pixels; the page at the phone's own ratio comes
+// first, as a phone's player would see it.
 async function frameTimes(browser, site, work) {
-  const runs = [];
-  for (const ratio of [PHONE.deviceScaleFactor, 2 * PHONE.deviceScaleFactor])
-    runs.push({ratio, ...await webFrameTimes(browser, site, ratio)});
+  const phoneRun = await webTrack(browser, site, PHONE.deviceScaleFactor);
+  let phoneSteps, phoneSize;
+  try {
+    phoneSteps = await frameIntervals(phoneRun.page);
+    phoneSize = await canvasSize(phoneRun.page);
+  } finally {
+    await phoneRun.context.close();
+  }
+  const fullRun = await webTrack(browser, site, 2 * PHONE.deviceScaleFactor, PIXELS);
+  let web;
+  try {
+    web = {size: await canvasSize(fullRun.page), steps: await frameIntervals(fullRun.page)};
+    web.costs = await fullRun.page.evaluate((n) => window.drift.frameCosts(n), FRAMES);
+    web.renderer = await fullRun.page.evaluate(() => {
+      const gl = document.createElement('canvas').getContext('webgl2');
+      const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+      return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : 'unknown';
+    });
+  } finally {
+    await fullRun.context.close();
+  }
   const native = nativeFrameTimes(work);
-  console.log(`frame time on track ${TRACK} under the autopilot:`);
-  for (const run of runs)
-    console.log(summary(
-        `web, headless chromium, SwiftShader, device ratio ${run.ratio}`, run.steps, run.size));
-  console.log(summary('native, llvmpipe', native, PIXELS));
-  const [w, h] = PIXELS.split('x').map(Number);
-  const fair = runs.find((run) => {
-    const [rw, rh] = run.size.split('x').map(Number);
-    return rw >= w && rh >= h;
-  });
-  if (!fair) {
-    console.log('  no web run drew the native run\'s pixels: no ratio to give');
+
+  console.log(`frame time on track ${TRACK} under the autopilot, ${os.cpus().length} cores, load ${
+      os.loadavg()[0].toFixed(1)}:`);
+  console.log(`  web: headless chromium, ${web.renderer}; flags ${FLAGS.join(' ')}`);
+  console.log('  native: llvmpipe under Xvfb, vblank_mode=0');
+  console.log(
+      ' shown frames, the intervals between them (the browser paced at 60 a second, Xvfb unpaced):');
+  console.log(summary(`web, device ratio ${PHONE.deviceScaleFactor}`, phoneSteps, phoneSize));
+  console.log(summary(`web, device ratio ${2 * PHONE.deviceScaleFactor}`, web.steps, web.size));
+  console.log(summary('native', native.intervals, PIXELS));
+  console.log(' the cost of a frame, unpaced on both sides: the step until its drawing is done');
+  console.log(
+      summary('web, step to the GPU process\'s drawing (no compositing)', web.costs, web.size));
+  console.log(summary('native, step with its present', native.costs, PIXELS));
+  const [w, h] = pixelsOf(PIXELS), [rw, rh] = pixelsOf(web.size);
+  if (rw < w || rh < h) {
+    console.log('  the web run did not draw the native run\'s pixels: no ratio to give');
     return;
   }
-  const ratio = quantile(fair.steps, 0.5) / quantile(native, 0.5);
-  console.log(
-      `  web median (at ${fair.size}) / native median: ${ratio.toFixed(2)} (target <= 1.5)`);
+  const ratio = (a, b) => (quantile(a, 0.5) / quantile(b, 0.5)).toFixed(2);
+  const shown = ratio(web.steps, native.intervals), cost = ratio(web.costs, native.costs);
+  console.log(`  web median / native median (web at ${web.size}): shown frames ${shown}, cost ${
+      cost} (target <= 1.5)`);
 }
 
 // The demo replay in the page against the desktop's headless report of it.

@@ -144,6 +144,66 @@ async function cacheNameFollowsTheFiles() {
   }
 }
 
+// A pad in the standard layout, faked before the page loads: navigator.getGamepads() gives it and
+// a gamepadconnected event announces it, as a browser does once a pad's button is pressed.
+function fakePad() {
+  const pad = {
+    id: 'Test pad (STANDARD GAMEPAD)',
+    index: 0,
+    connected: true,
+    mapping: 'standard',
+    timestamp: 1,
+    axes: [0, 0, 0, 0],
+    buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
+  };
+  window.testPad = {
+    pad,
+    connect() {
+      const event = new Event('gamepadconnected');
+      event.gamepad = pad;
+      window.dispatchEvent(event);
+    },
+    // Readers see a new state only with a new timestamp, as from a real pad.
+    set(button, axis0) {
+      pad.buttons[button] = {pressed: true, touched: true, value: 1};
+      pad.axes[0] = axis0;
+      pad.timestamp += 1;
+    },
+  };
+  navigator.getGamepads = () => [pad, null, null, null];
+}
+
+// On a desktop (no touch, a mouse's pointer): the pad's right trigger drives the car away and
+// its left stick turns it off the line it took.
+async function gamepadDrives({browser, url}) {
+  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+  try {
+    await context.addInitScript(fakePad);
+    const page = await game.open(context, `${url}?scene=${TRACK}`);
+    await page.evaluate(() => window.testPad.connect());
+    const loaded = await game.reportWhen(page, 'the track', (r) => r.scene === TRACK);
+    const start = player(await game.reportWhen(
+        page, 'the track to run', (r) => r.frames >= loaded.frames + 30, {limitMs: 120000}));
+    const away = (from, r) => {
+      const p = player(r).position;
+      return Math.hypot(p[0] - from.position[0], p[2] - from.position[2]);
+    };
+    await page.evaluate(() => window.testPad.set(7, 0));  // RT: gas
+    const straight = player(await game.reportWhen(
+        page, 'the car to move on the pad\'s gas', (r) => away(start, r) > 3, {limitMs: 120000}));
+    await page.evaluate(() => window.testPad.set(7, -1));  // and the stick hard left
+    const turned = player(await game.reportWhen(
+        page, 'the car to go on', (r) => away(straight, r) > 6, {limitMs: 120000}));
+    const heading = (a, b) =>
+        Math.atan2(b.position[0] - a.position[0], b.position[2] - a.position[2]);
+    let change = Math.abs(heading(straight, turned) - heading(start, straight)) * 180 / Math.PI;
+    if (change > 180) change = 360 - change;
+    check(change > 10, `the stick turned the car by ${change.toFixed(1)} degrees only`);
+  } finally {
+    await context.close();
+  }
+}
+
 async function blankIsNotAPicture({context}) {
   const page = await context.newPage();
   await page.setContent('<body style="margin:0;background:#14171f"></body>');
@@ -161,6 +221,7 @@ const TESTS = [
     'the autopilot finishes a lap and the best score is there after a reload', autopilotLapAndReload
   ],
   ['the service worker starts the game without a network', startsOffline],
+  ['on a desktop a gamepad\'s trigger and stick drive the car', gamepadDrives],
 ];
 
 async function main() {
@@ -181,7 +242,7 @@ async function main() {
       const context = await phone(browser);
       const began = Date.now();
       try {
-        await test({context, url: site.url, shots});
+        await test({browser, context, url: site.url, shots});
         console.log(`ok    ${name} (${((Date.now() - began) / 1000).toFixed(1)} s)`);
       } catch (error) {
         ++failed;

@@ -49,6 +49,7 @@ const PHONE = {
 function phone(browser) { return browser.newContext(PHONE); }
 
 module.exports = {
+  FLAGS,
   launch,
   phone,
   PHONE
