@@ -550,6 +550,12 @@ def q(v):
     return tuple(round(c, 5) + 0.0 for c in v)
 
 
+def grid(v, step):
+    """On a binary grid (a power-of-two step): the low bits of each float32 are zero, so the
+    page's gzipped download of the models is a fifth smaller, for a millimetre at most."""
+    return tuple(round(c / step) * step + 0.0 for c in v)
+
+
 def write_glb(path, index, body_mesh, wheel_mesh, wheel_centres, body_material):
     glb = Glb()
     materials, names = [], []
@@ -570,9 +576,9 @@ def write_glb(path, index, body_mesh, wheel_mesh, wheel_centres, body_material):
         prims = []
         for mat in sorted(mesh.groups, key=lambda m: (m != body_material, m)):
             pos, nor, uvs, idx = mesh.groups[mat]
-            attrs = {"POSITION": glb.add("3f", [q(p) for p in pos], "VEC3", 5126, 34962, True),
-                     "NORMAL": glb.add("3f", [q(n) for n in nor], "VEC3", 5126, 34962),
-                     "TEXCOORD_0": glb.add("2f", [q(u) for u in uvs], "VEC2", 5126, 34962)}
+            attrs = {"POSITION": glb.add("3f", [grid(p, 2**-10) for p in pos], "VEC3", 5126, 34962, True),
+                     "NORMAL": glb.add("3f", [grid(n, 2**-10) for n in nor], "VEC3", 5126, 34962),
+                     "TEXCOORD_0": glb.add("2f", [grid(u, 2**-12) for u in uvs], "VEC2", 5126, 34962)}
             ind = glb.add("H", [(i,) for i in idx], "SCALAR", 5123, 34963)
             prims.append({"attributes": attrs, "indices": ind, "material": material(mat),
                           "mode": 4})
