@@ -30,6 +30,7 @@
 #include "platform/render/tire_effects.h"
 #include "platform/render/view.h"
 #include "support/allocation_counter.h"
+#include "support/run_drift.h"
 #include "support/scene_builder.h"
 #include "support/track_scene.h"
 #include "vehicle/car.h"
@@ -1006,9 +1007,8 @@ TEST_F(RenderScreen, ATextureIsReadWhenFirstDrawnAndAMissingFileIsReportedOnce) 
 // Programs kept from one start load at the next and draw the very same frame; a damaged file is
 // compiled again and written over.
 TEST_F(RenderScreen, KeptShaderProgramsDrawTheSameFrameAndDamagedOnesAreRemade) {
-  const std::filesystem::path folder =
-      std::filesystem::path(::testing::TempDir()) / "drift_program_cache";
-  std::filesystem::remove_all(folder);
+  const test::TempDir dir;
+  const std::filesystem::path folder = dir.file("programs");
   auto track = [&](Renderer& r) {
     test::LoadedScene scene(3, true);
     r.setVehicles(&scene.vehicles);
