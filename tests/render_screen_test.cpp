@@ -876,7 +876,8 @@ TEST_F(RenderScreen, ATrackWithItsCarSkidsMinimapAndOverlayAllocatesNothingAfter
   EXPECT_EQ(s.renderTargets, 1);
   EXPECT_GT(s.uiQuads, 0);
   std::string error;
-  EXPECT_TRUE(renderer.screenshot(::testing::TempDir() + "render_track.png", error)) << error;
+  const test::TempDir dir;
+  EXPECT_TRUE(renderer.screenshot(dir.file("track.png"), error)) << error;
 }
 
 // Image textures are mipmapped on the CPU: every level down to 1 × 1 is there, the first is the
@@ -951,8 +952,8 @@ TEST_F(RenderScreen, ScreenshotWritesThePngOfTheLastFrame) {
   b.commit(1);
   const Image img = frame(rt);
 
-  const std::string path = ::testing::TempDir() + "render_screenshot.png";
-  std::remove(path.c_str());
+  const test::TempDir dir;
+  const std::string path = dir.file("screenshot.png");
   std::string error;
   ASSERT_TRUE(renderer.screenshot(path, error)) << error;
   int w = 0, h = 0, channels = 0;
