@@ -294,19 +294,28 @@ def track_select():
     return {"objects": o}
 
 
+def corner_controls(group, names, labels):
+    """Steering in the bottom left and two pedals in the bottom right, under `group`: `names`
+    and `labels` for left, right, gas and brake."""
+    left, right, gas, brake = names
+    gas_text, brake_text = labels
+    return [
+        ui(left, [0, 1], [0, 1], [20, -60], [120, 120], parent=group, panel=[0, 0, 0, 0.35],
+           text="<", font=56, drive="left"),
+        ui(right, [0, 1], [0, 1], [160, -60], [120, 120], parent=group, panel=[0, 0, 0, 0.35],
+           text=">", font=56, drive="right"),
+        ui(gas, [1, 1], [1, 1], [-20, -60], [120, 170], parent=group, panel=[0.1, 0.5, 0.1, 0.45],
+           text=gas_text, font=28, drive="throttle"),
+        ui(brake, [1, 1], [1, 1], [-160, -60], [120, 120], parent=group, panel=[0.5, 0.1, 0.1, 0.45],
+           text=brake_text, font=24, drive="brake"),
+    ]
+
+
 def drive_controls(parent=None):
     """The on-screen pedals and steering, in the bottom corners, under one DriveControls object
     that hides them all."""
-    o = [
-        obj("DriveControls", parent=parent),
-        ui("SteerLeft", [0, 1], [0, 1], [20, -60], [120, 120], parent="DriveControls", panel=[0, 0, 0, 0.35],
-           text="<", font=56, drive="left"),
-        ui("SteerRight", [0, 1], [0, 1], [160, -60], [120, 120], parent="DriveControls", panel=[0, 0, 0, 0.35],
-           text=">", font=56, drive="right"),
-        ui("Gas", [1, 1], [1, 1], [-20, -60], [120, 170], parent="DriveControls", panel=[0.1, 0.5, 0.1, 0.45],
-           text="GAS", font=28, drive="throttle"),
-        ui("Brake", [1, 1], [1, 1], [-160, -60], [120, 120], parent="DriveControls", panel=[0.5, 0.1, 0.1, 0.45],
-           text="BRAKE", font=24, drive="brake"),
+    return [obj("DriveControls", parent=parent)] + corner_controls(
+        "DriveControls", ("SteerLeft", "SteerRight", "Gas", "Brake"), ("GAS", "BRAKE")) + [
         # Above the brake rather than beside it, so the pedals leave the bottom middle free.
         ui("Handbrake", [1, 1], [1, 1], [-160, -190], [120, 100], parent="DriveControls", panel=[0, 0, 0, 0.35],
            text="HAND", font=24, drive="handbrake"),
@@ -314,23 +323,13 @@ def drive_controls(parent=None):
         ui("Reset", [1, 1], [1, 1], [-20, -250], [120, 64], parent="DriveControls", panel=[0.4, 0.3, 0, 0.45],
            text="RESET", font=22, drive="reset"),
     ]
-    return o
 
 
 def walk_controls():
     """Thumbs walk the mover as the arrow keys do: turn in the bottom left, forward and back in
     the bottom right, where the pedals are on a track."""
-    return [
-        obj("WalkControls"),
-        ui("TurnLeft", [0, 1], [0, 1], [20, -60], [120, 120], parent="WalkControls", panel=[0, 0, 0, 0.35],
-           text="<", font=56, drive="left"),
-        ui("TurnRight", [0, 1], [0, 1], [160, -60], [120, 120], parent="WalkControls", panel=[0, 0, 0, 0.35],
-           text=">", font=56, drive="right"),
-        ui("Forward", [1, 1], [1, 1], [-20, -60], [120, 170], parent="WalkControls", panel=[0.1, 0.5, 0.1, 0.45],
-           text="GO", font=28, drive="throttle"),
-        ui("Back", [1, 1], [1, 1], [-160, -60], [120, 120], parent="WalkControls", panel=[0.5, 0.1, 0.1, 0.45],
-           text="BACK", font=24, drive="brake"),
-    ]
+    return [obj("WalkControls")] + corner_controls(
+        "WalkControls", ("TurnLeft", "TurnRight", "Forward", "Back"), ("GO", "BACK"))
 
 
 def star_park():
