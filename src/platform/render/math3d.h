@@ -223,4 +223,13 @@ struct Box {
   }
 };
 
+// The world box round the box [low, high] of a space that `m` takes into the world.
+inline Box worldBox(const Mat4& m, Vec3 low, Vec3 high) {
+  Box b;
+  for (int c = 0; c < 8; ++c)
+    b.add(transformPoint(m,
+                         {c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z}));
+  return b;
+}
+
 }  // namespace drift::gfx

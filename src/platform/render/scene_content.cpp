@@ -22,6 +22,8 @@ constexpr float kGroundSide = 6000;        // reaches past the far plane into th
 constexpr float kKerbWidth = 0.9f;         // m inside each road edge
 constexpr float kKerbBlock = 3.0f;         // m of one colour
 constexpr float kPaintLift = 0.012f;       // kerbs and the centre line above the asphalt
+constexpr float kVeilLift = 0.02f;         // the walls' shadows above the kerbs
+constexpr float kVeilSoft = 0.09f;         // a shadow's edge fades over twice this
 constexpr float kDash = 4.5f;              // m of centre line, then as much gap
 constexpr float kDashHalfWidth = 0.09f;    // m
 constexpr float kBarrierBlock = 4.0f;      // m of one colour on a wall's inner face
@@ -111,6 +113,84 @@ void wallFace(MeshBuilder& m, Vec3 e0, Vec3 e1, float bottom, float top, Vec3 in
   }
 }
 
+// How much of the light on open ground a shadow takes away under the place's sky: the sun's
+// share of the lit colour, as the lit program works it out for a face looking up.
+float veilAlpha(const SkyLook& sky) {
+  const Vec3 fill = normalized(Vec3{-kSunDir.x, 0.35f, -kSunDir.z});
+  const Vec3 shade = sky.skyAmbient * (1 + 0.35f * std::fmax(fill.y, 0.0f));
+  const Vec3 sun = sky.sunColor * std::fmax(kSunDir.y, 0.0f);
+  auto share = [](float s, float lit) { return lit > 0 ? lit / (s + lit) : 0.0f; };
+  return (share(shade.x, sun.x) + share(shade.y, sun.y) + share(shade.z, sun.z)) / 3;
+}
+
+// The walls' shadows, which never move: on the road from the inner top edge when the sun stands
+// behind a wall, on the ground from the outer one when it stands before it. Each is a strip
+// along the wall's foot, as wide as the sun throws the edge, that fades over its last few
+// centimetres as the map's filtered edge does. Chunk by chunk, like the walls.
+void wallShadows(SceneObject o, const TrackGeometry& g, float height, float thick, float groundY,
+                 float alpha, SceneContent& out) {
+  MeshBuilder& m = out.mesh;
+  const std::size_t n = g.center.size();
+  const Vec3 sunFlat{kSunDir.x, 0, kSunDir.z}, up{0, 1, 0}, lift{0, kVeilLift, 0};
+  const float sunUp = std::fmax(kSunDir.y, 0.17f);
+  const Color dark{0, 0, 0, alpha}, clear{0, 0, 0, 0};
+  struct Row {
+    Vec3 foot, solid, soft;
+  };
+  // Where the strip of a side starts, ends dark and fades out at sample i: all at its foot,
+  // and false, when the sun throws that side's shadow the other way.
+  auto rows = [&](std::size_t i, int side, bool inner, Row& r) {
+    const std::vector<Vec3>& edge = side == 0 ? g.left : g.right;
+    const std::vector<Vec3>& other = side == 0 ? g.right : g.left;
+    const float sign = side == 0 ? -1.0f : 1.0f;
+    const Vec3 inward = g.rightward[i] * -sign;
+    float width = 0;
+    Vec3 foot, away;
+    if (inner) {
+      width = height * -dot(sunFlat, inward) / sunUp;
+      foot = edge[i];
+      away = normalized(other[i] - edge[i]);
+    } else {
+      const Vec3 o = edge[i] + g.rightward[i] * (sign * thick);
+      width = (edge[i].y + height - groundY) * dot(sunFlat, inward) / sunUp;
+      foot = {o.x, groundY, o.z};
+      away = inward * -1.0f;
+    }
+    r.foot = r.solid = r.soft = foot + lift;
+    if (width <= 0) return false;
+    r.solid = r.foot + away * std::fmax(width - kVeilSoft, 0.0f);
+    r.soft = r.foot + away * (width + kVeilSoft);
+    return true;
+  };
+  for (std::size_t first = 0; first < n; first += kChunkSamples) {
+    const std::uint32_t mark = m.mark();
+    for (std::size_t i = first; i < std::min(n, first + kChunkSamples); ++i) {
+      const std::size_t j = (i + 1) % n;
+      for (int side = 0; side < 2; ++side)
+        for (bool inner : {true, false}) {
+          // Where the sun turns to the other side along a bend, the strip narrows to its foot.
+          Row a, b;
+          const bool hasA = rows(i, side, inner, a), hasB = rows(j, side, inner, b);
+          if (!hasA && !hasB) continue;
+          m.quad(vertex(a.foot, up, 0, 0, dark), vertex(b.foot, up, 0, 0, dark),
+                 vertex(b.solid, up, 0, 0, dark), vertex(a.solid, up, 0, 0, dark), up);
+          m.quad(vertex(a.solid, up, 0, 0, dark), vertex(b.solid, up, 0, 0, dark),
+                 vertex(b.soft, up, 0, 0, clear), vertex(a.soft, up, 0, 0, clear), up);
+        }
+    }
+    Piece p;
+    p.object = o;
+    p.range = m.since(mark);
+    p.worldSpace = true;
+    p.translucent = true;
+    p.veil = true;
+    p.castsShadow = false;
+    p.emissive = 1;  // black, and fogged: over the fogged surface it takes the sun's share off
+    p.shine = 0;
+    if (!p.range.empty()) out.pieces.push_back(p);
+  }
+}
+
 void buildTrack(SceneObject o, const Track& track, const Scenery* look, SceneContent& out) {
   const Scenery::Barrier barrier = look ? look->barrier : Scenery::Barrier::Stripes;
   const Color ground = look ? groundColor(look->ground) : palette::kGrass;
@@ -183,6 +263,8 @@ void buildTrack(SceneObject o, const Track& track, const Scenery* look, SceneCon
   };
   const std::size_t firstWall = out.pieces.size();
   chunked(Surface::Grain, true, [&](std::size_t i) { wall(i, (i + 1) % n, false); });
+  for (std::size_t k = firstWall; k < out.pieces.size(); ++k) out.pieces[k].shadowAsVeil = true;
+  wallShadows(o, g, height, thick, low - kGroundDrop, veilAlpha(out.sky), out);
   // The same walls a sample in two, for views where they stand far off: past a few pixels a
   // metre, the corners they cut are under a pixel. One after another in the mesh, like the
   // chunks they stand in for, so that neighbours still go in one draw.

@@ -34,6 +34,10 @@ struct Piece {
   const Material* material = nullptr;  // tint and texture from its main texture when set
   Surface surface = Surface::Plain;
   bool translucent = false, castsShadow = true, twoSided = false;
+  // Its shadow on the ground is built into the scene as a veil, so the sun's map leaves it out.
+  bool shadowAsVeil = false;
+  // A veil: a shadow laid over the surface under it, drawn a little toward the eye.
+  bool veil = false;
   // Wide ground under everything: drawn after the other solid pieces, so that the depth test
   // spares the pixels they already cover.
   bool floor = false;

@@ -48,6 +48,8 @@ out vec3 v_add;     // the glint, and the fog
 #ifdef PIXEL_FOG
 out vec3 v_toEye;
 #endif
+// A face drawn by two variants lands on the same depth in both.
+invariant gl_Position;
 void main() {
   vec4 w = u_model * vec4(a_pos, 1.0);
   vec3 n = normalize(u_normalMat * a_normal);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/render/math3d.h"
+#include "platform/render/shadow_reach.h"
 #include "platform/render/view.h"
 
 namespace drift {
@@ -35,13 +36,18 @@ class ShadowPass {
   const Mat4& matrix() const { return matrix_; }
   // World space into the map's clip space: what lies wholly outside it casts and takes none.
   const Mat4& lightViewProj() const { return lightViewProj_; }
+  // Where this frame's map can throw a shadow.
+  const ShadowReach& reach() const { return reach_; }
   // The model matrix uniform of the program, for the world pass's cars.
   GLint modelLocation() const { return model_; }
 
  private:
+  Box shadowBox(Vec3 low, Vec3 high) const;
+
   GLuint program_ = 0, fbo_ = 0, texture_ = 0;
   GLint model_ = -1, lightViewProjAt_ = -1;
   Mat4 matrix_, lightViewProj_;
+  ShadowReach reach_;
 };
 
 }  // namespace drift::gfx

@@ -30,7 +30,7 @@ float largestScale(const Mat4& m) {
 }
 bool sameLook(const Piece& a, const Piece& b) {
   return a.material == b.material && a.surface == b.surface && a.twoSided == b.twoSided &&
-         a.shine == b.shine && a.emissive == b.emissive;
+         a.shine == b.shine && a.emissive == b.emissive && a.veil == b.veil;
 }
 
 }  // namespace
@@ -63,10 +63,8 @@ bool WorldPass::buildWorld(int variant, std::string& error) {
 
 bool WorldPass::init(ProgramCache* cache, std::string& error) {
   programs = cache;
-  // Shadow and fog per pixel together is only for a huge face next to the car, which no track
-  // has: that one is made if ever drawn with.
   for (int v = 0; v < kVariants; ++v)
-    if (v != (kShadowed | kPixelFog) && !buildWorld(v, error)) return false;
+    if (!buildWorld(v, error)) return false;
   skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error, programs);
   if (!skyProgram) return false;
   effectProgram =
@@ -221,10 +219,18 @@ void WorldPass::useWorld(int variant) {
 
 int WorldPass::variantFor(const Piece& p, const Mat4& model) const {
   int v = 0;
-  // Wholly beside the shadow map, a face reads the map's clear border: lit, with no read.
-  if (!(beyondSides(p.worldSpace ? sun.lightViewProj() : sun.lightViewProj() * model, p) &
-        kBeyondXY))
-    v |= kShadowed;
+  // Wholly beside the shadow map, a face reads the map's clear border: lit, with no read; and
+  // where no caster's shadow reaches, the read finds it lit too.
+  if (!p.veil &&
+      !(beyondSides(p.worldSpace ? sun.lightViewProj() : sun.lightViewProj() * model, p) &
+        kBeyondXY)) {
+    if (p.worldSpace) {
+      if (sun.reach().reaches(p.low, p.high)) v |= kShadowed;
+    } else {
+      const Box b = worldBox(model, p.low, p.high);
+      if (sun.reach().reaches(b.low, b.high)) v |= kShadowed;
+    }
+  }
   if (fogScale > 0 && p.longestEdge * (p.worldSpace ? 1 : largestScale(model)) > kVertexFogEdge)
     v |= kPixelFog;
   return v;
@@ -244,7 +250,12 @@ void WorldPass::drawPiece(const Piece& p, const Mat4& model, Range range, int va
   glUniform1f(world.emissive, p.emissive);
   glUniform1f(world.twoSided, p.twoSided ? 1.0f : 0.0f);
   if (p.twoSided) glDisable(GL_CULL_FACE);
+  if (p.veil) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+  }
   drawRange(range);
+  if (p.veil) glDisable(GL_POLYGON_OFFSET_FILL);
   if (p.twoSided) glEnable(GL_CULL_FACE);
 }
 
@@ -259,31 +270,61 @@ Range WorldPass::rangeFor(const Piece& p) const {
 }
 
 void WorldPass::drawPieces(const Mat4& viewProj, bool translucent, bool movingOnly) {
+  if (!translucent && split > 0) {
+    // What the shadows can reach, in their rectangles first, with the map's read: the same
+    // faces drawn again without it then find their depth taken there.
+    glEnable(GL_SCISSOR_TEST);
+    for (int k = 0; k < split; ++k) {
+      const ScissorRect& r = splitRects[static_cast<std::size_t>(k)];
+      glScissor(r.x, r.y, r.width, r.height);
+      drawRuns(viewProj, translucent, movingOnly, true);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+  drawRuns(viewProj, translucent, movingOnly, false);
+}
+
+void WorldPass::drawRuns(const Mat4& viewProj, bool translucent, bool movingOnly,
+                         bool shadowedOnly) {
   // Visible track chunks next to each other in the mesh, of one look and one variant, go in
   // one draw.
   const Piece* run = nullptr;
   Mat4 runModel;
   Range runRange;
   int runVariant = 0;
+  bool runSplit = false;
+  auto flush = [&] {
+    if (!run) return;
+    // A split face's own pixels in the rectangles are drawn already, at the same depth.
+    if (runSplit) glDepthFunc(GL_LESS);
+    drawPiece(*run, runModel, runRange, runVariant);
+    if (runSplit) glDepthFunc(GL_LEQUAL);
+  };
   for (const Piece& p : content.pieces) {
     if (p.translucent != translucent || !visible(p) || (movingOnly && p.worldSpace)) continue;
     const Mat4 model = pieceModel(p);
     if (!inView(p.worldSpace ? viewProj : viewProj * model, p)) continue;
     const Range range = rangeFor(p);
     if (range.empty()) continue;
-    const int variant = variantFor(p, model);
+    int variant = variantFor(p, model);
+    // The world's own faces take the read in the rectangles only, unless they cover the view.
+    const bool splits = p.worldSpace && !translucent && (variant & kShadowed) && split != 0;
+    if (splits && split > 0 && !shadowedOnly) variant &= ~kShadowed;
+    if (shadowedOnly && !(splits && split > 0)) continue;
+    const bool lessDepth = splits && split > 0 && !shadowedOnly;
     if (run && p.worldSpace && run->worldSpace && sameLook(*run, p) && variant == runVariant &&
-        runRange.first + runRange.count == range.first) {
+        lessDepth == runSplit && runRange.first + runRange.count == range.first) {
       runRange.count += range.count;
       continue;
     }
-    if (run) drawPiece(*run, runModel, runRange, runVariant);
+    flush();
     run = &p;
     runModel = model;
     runRange = range;
     runVariant = variant;
+    runSplit = lessDepth;
   }
-  if (run) drawPiece(*run, runModel, runRange, runVariant);
+  flush();
 }
 
 void WorldPass::beginView(const View& v, GLuint fbo, Vec3 background) {
@@ -368,6 +409,10 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
     drawRange(content.mapQuad);
     glEnable(GL_DEPTH_TEST);
   }
+  // Where this view's shadows can fall: -1 all over it, so no split.
+  split = sun.reach().none() ? 0 : sun.reach().rects(v, splitRects);
+  if (split == 1 && splitRects[0].width * splitRects[0].height >= v.width * v.height / 2)
+    split = -1;  // drawing most of the view twice costs more than the read saves
   // Nearest first, so the depth test turns away most of what lies behind: the cars, the track,
   // then the ground. The cars are small and near the camera: shadowed, fog per vertex.
   useWorld(kShadowed);

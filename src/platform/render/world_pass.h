@@ -15,6 +15,7 @@
 #include "platform/render/map_bake.h"
 #include "platform/render/math3d.h"
 #include "platform/render/scene_content.h"
+#include "platform/render/shadow_reach.h"
 #include "platform/render/tire_effects.h"
 #include "platform/render/view.h"
 
@@ -92,6 +93,9 @@ class WorldPass {
   void drawPiece(const Piece& p, const Mat4& model, Range range, int variant);
   Range rangeFor(const Piece& p) const;
   void drawPieces(const Mat4& viewProj, bool translucent, bool movingOnly);
+  // One sweep over the pieces: with `shadowedOnly`, the split ones with the read, else all,
+  // the split ones without it.
+  void drawRuns(const Mat4& viewProj, bool translucent, bool movingOnly, bool shadowedOnly);
   void drawMarkers(float size);
   void captureCar(std::size_t index);
   void setModel(const Mat4& model, bool shadow);
@@ -110,7 +114,11 @@ class WorldPass {
   GLint fxViewProj = -1, fxRight = -1, fxUp = -1, fxSoft = -1, fxEye = -1, fxFogColor = -1,
         fxFogScale = -1;
   float fogScale = 0;  // the view's being drawn
-  View viewNow;        // the view being drawn
+  // The view's rectangles where shadows can fall, how many; -1: the view's faces take the read
+  // all over.
+  std::array<ScissorRect, ShadowReach::kMaxRects> splitRects{};
+  int split = 0;
+  View viewNow;  // the view being drawn
 
   GLuint sceneVao = 0, sceneVbo = 0, sceneIbo = 0, emptyVao = 0;
   SceneContent content;
