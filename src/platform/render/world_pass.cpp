@@ -19,6 +19,7 @@ namespace {
 // long, under a hundredth at our density. Faces with longer edges get their fog per pixel.
 constexpr float kVertexFogEdge = 75;
 constexpr float kFarPixelsPerMetre = 4;  // from here on, a track piece's far version
+constexpr float kCarLength = 4.5f, kFewPixels = 8;
 
 // The longest a unit in the model's space grows to in the world.
 float largestScale(const Mat4& m) {
@@ -416,7 +417,9 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
   // Nearest first, so the depth test turns away most of what lies behind: the cars, the track,
   // then the ground. The cars are small and near the camera: shadowed, fog per vertex.
   useWorld(kShadowed);
-  drawCars(false);
+  // On a map where a car is a few pixels long, its marker alone shows it.
+  const float pixelsPerMetre = v.ortho ? static_cast<float>(v.height) / (2 * v.orthoSize) : 0;
+  if (!v.ortho || pixelsPerMetre * kCarLength > kFewPixels) drawCars(false);
   drawPieces(v.viewProj, false, useMap);
   if (v.ortho) drawMarkers(v.orthoSize * 0.14f);
 
