@@ -17,7 +17,7 @@ TEST(ShadowReach, ReachesWhatTheSunThrowsACastersShadowOnAndNothingElse) {
   ShadowReach reach;
   // A sun at 45 degrees from +x: a 2 m tall box throws its shadow 2 m along -x on the floor.
   reach.begin(normalized(Vec3{1, 1, 0}), 0);
-  reach.addCaster({-0.5f, 0, -0.5f}, {0.5f, 2, 0.5f});
+  reach.addCaster(Mat4{}, {-0.5f, 0, -0.5f}, {0.5f, 2, 0.5f});
   const struct {
     const char* what;
     Vec3 low, high;
@@ -39,8 +39,8 @@ TEST(ShadowReach, RectanglesCoverTheShadowsJoiningThoseThatOverlap) {
   std::array<ScissorRect, ShadowReach::kMaxRects> rects{};
   EXPECT_EQ(reach.rects(topView(), rects), 0) << "no caster, no rectangle";
 
-  reach.addCaster({-10, 0, -10}, {-8, 1, -8});
-  reach.addCaster({8, 0, 8}, {10, 1, 10});
+  reach.addCaster(Mat4{}, {-10, 0, -10}, {-8, 1, -8});
+  reach.addCaster(Mat4{}, {8, 0, 8}, {10, 1, 10});
   ASSERT_EQ(reach.rects(topView(), rects), 2) << "two apart";
   for (int i = 0; i < 2; ++i) {
     EXPECT_GT(rects[i].width, 0);
@@ -51,13 +51,13 @@ TEST(ShadowReach, RectanglesCoverTheShadowsJoiningThoseThatOverlap) {
       rects[0].y < rects[1].y + rects[1].height && rects[1].y < rects[0].y + rects[0].height)
       << "kept apart, no pixel is drawn twice";
 
-  reach.addCaster({-9, 0, -9}, {9, 1, 9});  // overlaps both
+  reach.addCaster(Mat4{}, {-9, 0, -9}, {9, 1, 9});  // overlaps both
   ASSERT_EQ(reach.rects(topView(), rects), 1);
   EXPECT_GT(rects[0].width, 110) << "round all three: 20 m at some 6 pixels a metre";
 
   ShadowReach around;
   around.begin({0, 1, 0}, 0);
-  around.addCaster({-5, 0, -5}, {5, 150, 5});  // reaches past the eye
+  around.addCaster(Mat4{}, {-5, 0, -5}, {5, 150, 5});  // reaches past the eye
   ASSERT_EQ(around.rects(topView(), rects), 1);
   EXPECT_EQ(rects[0].width, 1280);
   EXPECT_EQ(rects[0].height, 720);
@@ -66,7 +66,7 @@ TEST(ShadowReach, RectanglesCoverTheShadowsJoiningThoseThatOverlap) {
   many.begin({0, 1, 0}, 0);
   for (int i = 0; i < ShadowReach::kMaxRects + 3; ++i) {
     const float x = -45.0f + 12.0f * static_cast<float>(i);
-    many.addCaster({x, 0, 0}, {x + 1, 1, 1});
+    many.addCaster(Mat4{}, {x, 0, 0}, {x + 1, 1, 1});
   }
   ASSERT_EQ(many.rects(topView(), rects), 1) << "too many: one round them all";
   EXPECT_GT(rects[0].width, 450) << "73 m at some 6 pixels a metre";

@@ -1,5 +1,7 @@
 #include "platform/render/car_content.h"
 
+#include "platform/render/math3d.h"
+
 #include <cmath>
 #include <string>
 
@@ -174,6 +176,22 @@ void buildCar(Runtime& rt, const CarSnapshot& car, const CarModel* model, int sl
     buildModelCar(car, *model, body, rim, piece, out.mesh);
   else
     buildBoxCar(car, piece, out.mesh);
+  // Its body, and its wheels from the top of their travel to its end.
+  Box round;
+  for (const Range r : {piece.paint, piece.trim})
+    if (!r.empty()) {
+      Vec3 low, high;
+      out.mesh.bounds(r, low, high);
+      round.add(low);
+      round.add(high);
+    }
+  for (const WheelSnapshot& w : car.wheels) {
+    const Vec3 reach{car.wheelRadius, car.wheelRadius, car.wheelRadius};
+    round.add(w.hardpoint + reach);
+    round.add(w.hardpoint - Vec3{0, car.restLength, 0} - reach);
+  }
+  piece.low = round.low;
+  piece.high = round.high;
   out.cars.push_back(piece);
 }
 

@@ -56,7 +56,8 @@ struct CarPiece {
   Range tireRight, rimRight;  // the wheel mirrored for the right-hand side
   const Material* body = nullptr;
   const Material* rims = nullptr;
-  int slot = -1;  // its skid mark and smoke slot, -1 past the pool
+  int slot = -1;   // its skid mark and smoke slot, -1 past the pool
+  Vec3 low, high;  // the box round its body and wheels at rest, in the body's frame
 };
 
 struct SceneContent {

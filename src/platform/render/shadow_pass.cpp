@@ -20,15 +20,6 @@ constexpr float kShadowReach = 160;  // m from the subject back toward the sun
 constexpr float kFloorBelowGround = 0.5f;
 }  // namespace
 
-// The box's share inside the map's reach, in the world: empty when it has none.
-Box ShadowPass::shadowBox(Vec3 low, Vec3 high) const {
-  Box b;
-  if (beyondSides(lightViewProj_, low, high) & kBeyondXY) return b;
-  b.add(low);
-  b.add(high);
-  return b;
-}
-
 bool ShadowPass::init(ProgramCache* programs, std::string& error) {
   program_ =
       buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error, programs);
@@ -114,12 +105,10 @@ void ShadowPass::run(Vec3 focus, WorldPass& world) {
     const CarPiece& cp = content.cars[i];
     if (!cp.object.activeInHierarchy() || !cp.car || !world.blend().knows(static_cast<int>(i)))
       continue;
-    const Vec3 at = world.blend().car(static_cast<int>(i)).body.position;
-    const CarSnapshot& c = *cp.car;
-    const float r = c.length > 0 ? 0.5f * std::hypot(c.length, c.width) + 0.5f : 4.0f;
-    const float h = c.height > 0 ? c.height : 2.0f;
-    const Box b = shadowBox(at - Vec3{r, 1.5f, r}, at + Vec3{r, h + 0.5f, r});
-    if (!b.empty) reach_.addCaster(b.low, b.high);
+    const FrameBlend::Pose pose = world.blend().car(static_cast<int>(i)).body;
+    const Mat4 body = trs(pose.position, pose.rotation, {1, 1, 1});
+    if (!(beyondSides(lightViewProj_ * body, cp.low, cp.high) & kBeyondXY))
+      reach_.addCaster(body, cp.low, cp.high);
   }
   // Only what stands in the box the map covers; neighbouring track chunks go in one draw.
   Range run;
@@ -127,12 +116,7 @@ void ShadowPass::run(Vec3 focus, WorldPass& world) {
     if (!p.castsShadow || p.shadowAsVeil || p.translucent || !visible(p)) continue;
     const Mat4 model = pieceModel(p);
     if (!inView(p.worldSpace ? lightViewProj_ : lightViewProj_ * model, p)) continue;
-    if (p.worldSpace) {
-      reach_.addCaster(p.low, p.high);
-    } else {
-      const Box b = worldBox(model, p.low, p.high);
-      reach_.addCaster(b.low, b.high);
-    }
+    reach_.addCaster(model, p.low, p.high);
     if (p.worldSpace && run.first + run.count == p.range.first && !run.empty()) {
       run.count += p.range.count;
       continue;

@@ -42,8 +42,6 @@ class ShadowPass {
   GLint modelLocation() const { return model_; }
 
  private:
-  Box shadowBox(Vec3 low, Vec3 high) const;
-
   GLuint program_ = 0, fbo_ = 0, texture_ = 0;
   GLint model_ = -1, lightViewProjAt_ = -1;
   Mat4 matrix_, lightViewProj_;

@@ -14,6 +14,7 @@ bool overlap(const Box& b, Vec3 low, Vec3 high) {
 
 void ShadowReach::begin(Vec3 towardSun, float floorY) {
   count_ = 0;
+  merged_ = false;
   all_ = {};
   floorY_ = floorY;
   // A sun near the horizon throws shadows far: past 80 degrees from overhead, no farther.
@@ -21,21 +22,28 @@ void ShadowReach::begin(Vec3 towardSun, float floorY) {
   sweep_ = Vec3{-towardSun.x / up, -1.0f, -towardSun.z / up};
 }
 
-void ShadowReach::addCaster(Vec3 low, Vec3 high) {
+void ShadowReach::addCaster(const Mat4& toWorld, Vec3 low, Vec3 high) {
+  Corners c;
   Box b;
-  b.add(low);
-  b.add(high);
-  // The box and its shadow on the floor: the sweep between them is convex, so the box round
-  // the two holds it.
-  const float drop = std::fmax(high.y - floorY_, 0.0f);
-  b.add(Vec3{low.x, floorY_, low.z} + Vec3{sweep_.x * drop, 0, sweep_.z * drop});
-  b.add(Vec3{high.x, floorY_, high.z} + Vec3{sweep_.x * drop, 0, sweep_.z * drop});
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 p = transformPoint(
+        toWorld, {k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z});
+    // Along the sun's rays, down to the floor.
+    const float drop = std::fmax(p.y - floorY_, 0.0f);
+    c[static_cast<std::size_t>(k)] = p;
+    c[static_cast<std::size_t>(k + 8)] = {p.x + sweep_.x * drop, floorY_, p.z + sweep_.z * drop};
+  }
+  // The shadow is the sweep of the box along the rays: the box round the corners and their
+  // shadows holds it.
+  for (const Vec3& p : c) b.add(p);
   all_.add(b);
-  if (count_ < kMaxBoxes) {
-    boxes_[static_cast<std::size_t>(count_++)] = b;
+  if (count_ < kMaxBoxes && !merged_) {
+    boxes_[static_cast<std::size_t>(count_)] = b;
+    corners_[static_cast<std::size_t>(count_++)] = c;
   } else {
     boxes_[0] = all_;
     count_ = 1;
+    merged_ = true;
   }
 }
 
@@ -60,10 +68,14 @@ int ShadowReach::rects(const View& v, std::array<ScissorRect, kMaxRects>& out) c
   for (int i = 0; i < count_ && !whole; ++i) {
     const Box& b = boxes_[static_cast<std::size_t>(i)];
     if (beyondSides(v.viewProj, b.low, b.high) != 0) continue;
+    // The merged box's own corners stand in for what was merged.
+    Corners own;
+    for (int k = 0; k < 8 && merged_; ++k)
+      own[static_cast<std::size_t>(k)] = own[static_cast<std::size_t>(k + 8)] = {
+          k & 1 ? b.high.x : b.low.x, k & 2 ? b.high.y : b.low.y, k & 4 ? b.high.z : b.low.z};
+    const Corners& points = merged_ ? own : corners_[static_cast<std::size_t>(i)];
     float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
-    for (int c = 0; c < 8 && !whole; ++c) {
-      const Vec3 q{c & 1 ? b.high.x : b.low.x, c & 2 ? b.high.y : b.low.y,
-                   c & 4 ? b.high.z : b.low.z};
+    for (const Vec3& q : points) {
       const Mat4& m = v.viewProj;
       const float w = m.at(3, 0) * q.x + m.at(3, 1) * q.y + m.at(3, 2) * q.z + m.at(3, 3);
       // A corner behind the eye projects nowhere sensible: the box may cover anything.

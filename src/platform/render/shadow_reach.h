@@ -22,8 +22,8 @@ class ShadowReach {
 
   // Starts a frame; casters sweep toward the sun's back down to `floorY`.
   void begin(Vec3 towardSun, float floorY);
-  // A caster in the map, by its world box.
-  void addCaster(Vec3 low, Vec3 high);
+  // A caster in the map, by its box [low, high] in a space that `toWorld` takes into the world.
+  void addCaster(const Mat4& toWorld, Vec3 low, Vec3 high);
 
   bool none() const { return count_ == 0; }
   // Whether a shadow in the map can fall anywhere in the world box [low, high].
@@ -32,10 +32,15 @@ class ShadowReach {
   int rects(const View& v, std::array<ScissorRect, kMaxRects>& out) const;
 
  private:
+  // Each caster's box corners and their shadows on the floor: what its shadow fills lies
+  // between them.
+  using Corners = std::array<Vec3, 16>;
   std::array<Box, kMaxBoxes> boxes_{};
+  std::array<Corners, kMaxBoxes> corners_{};
   int count_ = 0;
-  Box all_;     // round every box
-  Vec3 sweep_;  // from a point a metre above the floor to its shadow on it
+  bool merged_ = false;  // past kMaxBoxes: one box round them all, with no corners
+  Box all_;              // round every box
+  Vec3 sweep_;           // from a point a metre above the floor to its shadow on it
   float floorY_ = 0;
 };
 

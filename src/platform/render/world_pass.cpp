@@ -412,8 +412,9 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
   }
   // Where this view's shadows can fall: -1 all over it, so no split.
   split = sun.reach().none() ? 0 : sun.reach().rects(v, splitRects);
-  if (split == 1 && splitRects[0].width * splitRects[0].height >= v.width * v.height / 2)
-    split = -1;  // drawing most of the view twice costs more than the read saves
+  // Drawing nearly all of the view twice costs more than the read saves.
+  if (split == 1 && splitRects[0].width * splitRects[0].height >= v.width * v.height * 4 / 5)
+    split = -1;
   // Nearest first, so the depth test turns away most of what lies behind: the cars, the track,
   // then the ground. The cars are small and near the camera: shadowed, fog per vertex.
   useWorld(kShadowed);
