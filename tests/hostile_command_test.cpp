@@ -58,6 +58,12 @@ TEST(HostileCommandTest, NumbersOutOfRangeExitTwoNamingTheOption) {
       {"--size 1280x99999", "--size"},
       {"--size 1280x-720", "--size"},
       {"--size x", "--size"},
+      {"--headless --ppi 0 --frames 1", "--ppi"},
+      {"--headless --ppi 49 --frames 1", "--ppi"},
+      {"--headless --ppi 1001 --frames 1", "--ppi"},
+      {"--headless --ppi nan --frames 1", "--ppi"},
+      {"--headless --ppi 420dpi --frames 1", "--ppi"},
+      {"--headless --frames 1 --ppi", "--ppi needs a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,11 +27,23 @@ namespace {
 
 struct Screen {
   int width, height;
+  float ppi = 0;  // 0: the density taken for a window whose own is unknown
+  UiScreen ui() const { return {width, height, ppi}; }
 };
-void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+void PrintTo(const Screen& s, std::ostream* os) {
+  *os << s.width << "x" << s.height;
+  if (s.ppi > 0) *os << " at " << s.ppi << " ppi";
+}
 
-// 16:9, 19.5:9 and 4:3 monitors and phones on their side, and phones held upright.
-const Screen kScreens[] = {{1280, 720}, {2400, 1080}, {1024, 768}, {720, 1280}, {1080, 2340}};
+// 16:9, 19.5:9 and 4:3 monitors and phones on their side, and phones held upright: at the
+// density taken when the platform tells none, and at real ones. A phone's short side is some
+// two and a half inches: a 19.5:9 one of 420 ppi, an 844 x 390 page at twice its CSS pixels
+// (160 of them an inch) and the same phone held upright; a tablet; monitors.
+const Screen kScreens[] = {
+    {1280, 720},      {2400, 1080},      {1024, 768},      {720, 1280},
+    {1080, 2340},     {2400, 1080, 420}, {1688, 780, 320}, {1080, 2340, 420},
+    {780, 1688, 320}, {2048, 1536, 264}, {1280, 720, 96},  {3840, 2160, 163},
+};
 
 bool overlap(const Rect& a, const Rect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -112,12 +125,14 @@ TEST_P(Layout, NothingReadSitsUnderTheBannerOrAControlAndEveryControlIsNineMilli
   const Screen s = GetParam();
   const std::optional<Rect> banner = bannerRect(s);
   ASSERT_TRUE(banner.has_value());
-  const float minTouch = minTouchPixels(pixelsPerInch(0, s.width, s.height));
+  const float minTouch = minTouchPixels(pixelsPerInch(s.ppi, s.width, s.height));
+  const UiScreen screen = s.ui();
   for (int scene = 0; scene < 8; ++scene) {
     test::LoadedScene loaded(scene);
     const SceneGraph& g = loaded.runtime.graph();
     // What the scripts draw over the scene themselves (the minimap).
     loaded.runtime.gui().setScreenSize(s.width, s.height);
+    loaded.runtime.gui().setPixelsPerInch(s.ppi);
     loaded.runtime.frame(1.0f / 60);
     std::vector<Rect> drawn;
     for (std::size_t i = 0; i < loaded.runtime.gui().drawCallCount(); ++i)
@@ -133,8 +148,7 @@ TEST_P(Layout, NothingReadSitsUnderTheBannerOrAControlAndEveryControlIsNineMilli
         SCOPED_TRACE(testing::Message() << "scene " << scene << ", page " << page << ", "
                                         << (panel.present() ? panel.name() : "play"));
         const std::vector<SceneObject> hidden = pagesHidden(g, page);
-        const Rect cover =
-            panel.present() ? panel.get<UIRect>()->screenRect(s.width, s.height) : Rect{};
+        const Rect cover = panel.present() ? panel.get<UIRect>()->screenRect(screen) : Rect{};
         std::vector<Shown> shown;
         for (std::uint32_t i : g.order()) {
           SceneObject o = g.handle(i);
@@ -144,7 +158,7 @@ TEST_P(Layout, NothingReadSitsUnderTheBannerOrAControlAndEveryControlIsNineMilli
               std::any_of(hidden.begin(), hidden.end(),
                           [o](SceneObject h) { return inside(o, h); }))
             continue;
-          const Rect rect = r->screenRect(s.width, s.height);
+          const Rect rect = r->screenRect(screen);
           // What the panel hides wholly is not there to read while it shows; what it would cut
           // in part is a fault.
           const bool hud = panel.present() && !in.present();
@@ -158,7 +172,8 @@ TEST_P(Layout, NothingReadSitsUnderTheBannerOrAControlAndEveryControlIsNineMilli
                       r.y + r.height <= static_cast<float>(s.height))
               << a.name << " leaves the screen";
           if (a.control) {
-            EXPECT_TRUE(r.width >= minTouch && r.height >= minTouch)
+            // A rounding's worth under is still 9 mm.
+            EXPECT_TRUE(r.width >= minTouch - 0.01f && r.height >= minTouch - 0.01f)
                 << a.name << " is " << r.width << "x" << r.height << " px, under " << minTouch;
           }
           if (a.readable) {
@@ -187,6 +202,59 @@ TEST(Layout, TheDensityIsTheDisplaysOrAPhonesScaledToTheWindow) {
   EXPECT_NEAR(minTouchPixels(pixelsPerInch(0, 1280, 720)), 56.69f, 0.01f);
   EXPECT_NEAR(minTouchPixels(pixelsPerInch(0, 1080, 2400)), 85.04f, 0.01f);
   EXPECT_NEAR(minTouchPixels(pixelsPerInch(420, 1080, 2400)), 148.82f, 0.01f);
+}
+
+// What each platform reports becomes the drawable's density, or 0 (unknown) when it is missing or
+// cannot be a screen's.
+TEST(Layout, PlatformReportsBecomeADensityOrNone) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Desktop {
+    float hdpi, vdpi, pixelsPerPoint, ppi;
+  };
+  const Desktop desktops[] =
+      {
+          {96, 96, 1, 96},  {109, 108, 1, 109}, {110, 110, 2, 220},  // a high-DPI window
+          {0, 0, 1, 0},     {-96, -96, 1, 0},   {30, 30, 1, 0},     {5000, 5000, 1, 0},
+          {nan, nan, 1, 0}, {inf, 96, 1, 0},    {96, 96, 0, 0},     {96, 96, nan, 0},
+          {0, 96, 1, 96},  // one axis missing: the other serves
+      };
+  for (const Desktop& d : desktops) {
+    SCOPED_TRACE(testing::Message()
+                 << d.hdpi << " x " << d.vdpi << " dpi, " << d.pixelsPerPoint << " px a point");
+    EXPECT_FLOAT_EQ(desktopPixelsPerInch(d.hdpi, d.vdpi, d.pixelsPerPoint), d.ppi);
+  }
+  struct Page {
+    bool coarse;
+    float canvasPerCss, ppi;
+  };
+  const Page pages[] = {
+      {true, 2, 320}, {true, 3, 480},  {true, 1.5f, 240},  // a phone at a render scale
+      {false, 1, 96}, {false, 2, 192}, {true, 0, 0},      {true, nan, 0}, {true, -1, 0},
+  };
+  for (const Page& p : pages) {
+    SCOPED_TRACE(testing::Message() << (p.coarse ? "touch, " : "mouse, ") << p.canvasPerCss);
+    EXPECT_FLOAT_EQ(pagePixelsPerInch(p.coarse, p.canvasPerCss), p.ppi);
+  }
+}
+
+// The touch size grows past the layout's only where 9 mm takes more of the reference pixels: on
+// a phone, not on a monitor or at the density taken for an unknown one.
+TEST(Layout, TheTouchSizeIsNineMillimetresOrTheLayouts) {
+  struct Case {
+    UiScreen screen;
+    float touch;
+  };
+  const Case cases[] = {
+      {{1280, 720, 0}, 58},       {{1080, 2400, 0}, 58},      {{1280, 720, 96}, 58},
+      {{3840, 2160, 163}, 58},    {{2400, 1080, 420}, 99.2f}, {{1080, 2340, 420}, 99.2f},
+      {{1688, 780, 320}, 104.7f}, {{844, 390, 160}, 104.7f},  // the same page at half the pixels
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.screen.width << "x" << c.screen.height << " at " << c.screen.pixelsPerInch);
+    EXPECT_NEAR(UIRect::touchSize(c.screen), c.touch, 0.05f);
+  }
 }
 
 // On a track the pedals and steering go while the pause menu, the results or the time-up panel

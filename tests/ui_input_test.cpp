@@ -47,7 +47,7 @@ class UiInputTest : public ::testing::Test {
     r.offset = {x, 0};
     r.size = {width, 100};
   }
-  std::string buttonName(Vec2 p) { return std::string(buttonAt(rt.graph(), kW, kH, p).name()); }
+  std::string buttonName(Vec2 p) { return std::string(buttonAt(rt.graph(), {kW, kH}, p).name()); }
 
   ScriptRegistry registry;
   PersistentStore store;
@@ -67,26 +67,26 @@ TEST_F(UiInputTest, FindsTheTopmostShownObjectUnderAPoint) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
     EXPECT_EQ(buttonName(c.at), c.button);
-    EXPECT_EQ(driveControlAt(rt.graph(), kW, kH, c.at).present(), c.onControl);
+    EXPECT_EQ(driveControlAt(rt.graph(), {kW, kH}, c.at).present(), c.onControl);
   }
 }
 
 TEST_F(UiInputTest, PointsHoldTheDriveControlsUnderThem) {
   const Vec2 points[] = {{50, 50}, {450, 50}};
   float held[kUiDriveControls] = {};
-  heldDriveControls(rt.graph(), kW, kH, points, 1, held);
+  heldDriveControls(rt.graph(), {kW, kH}, points, 1, held);
   EXPECT_EQ(held[static_cast<int>(UIDriveControl::Control::Throttle)], 0);
-  heldDriveControls(rt.graph(), kW, kH, points, 2, held);
+  heldDriveControls(rt.graph(), {kW, kH}, points, 2, held);
   EXPECT_EQ(held[static_cast<int>(UIDriveControl::Control::Throttle)], 1);
 }
 
 TEST_F(UiInputTest, AReleasePressesOnlyTheButtonItWentDownOn) {
   ButtonPresses presses;
   const SceneObject top = rt.graph().find("Top");
-  presses.released(rt.graph(), kW, kH, top, {50, 50});  // let go over Back
-  presses.released(rt.graph(), kW, kH, {}, {150, 50});  // went down on nothing
+  presses.released(rt.graph(), {kW, kH}, top, {50, 50});  // let go over Back
+  presses.released(rt.graph(), {kW, kH}, {}, {150, 50});  // went down on nothing
   EXPECT_EQ(presses.count(), 0);
-  presses.released(rt.graph(), kW, kH, top, {250, 50});
+  presses.released(rt.graph(), {kW, kH}, top, {250, 50});
   ASSERT_EQ(presses.count(), 1);
   EXPECT_EQ(presses.pressed(0), top);
   EXPECT_EQ(counter->hits, 1);

@@ -17,6 +17,7 @@ struct Case {
   std::optional<long long> frames = {};
   // The parameter each note must name, in order; empty: no notes.
   std::vector<std::string> refused = {};
+  float ppi = 0;
 };
 
 TEST(UrlOptions, TakesThePageOptionsAndRefusesTheRest) {
@@ -50,6 +51,8 @@ TEST(UrlOptions, TakesThePageOptionsAndRefusesTheRest) {
       {"frames=-1&frames=1e3", "0", false, {}, {}, {}, {"frames=-1", "frames=1e3"}},
       {"frames=10&seconds=2", "0", false, {}, {}, 10, {"seconds=2"}},
       {"input=a.jsonl&replay=b.replay", "0", false, {}, "/assets/a.jsonl", {}, {"replay=b.replay"}},
+      {"ppi=420", "0", false, {}, {}, {}, {}, 420},
+      {"ppi=9000&ppi=&ppi=326", "0", false, {}, {}, {}, {"ppi=9000", "ppi="}, 326},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
@@ -62,6 +65,7 @@ TEST(UrlOptions, TakesThePageOptionsAndRefusesTheRest) {
     EXPECT_EQ(o.replay, c.replay);
     EXPECT_EQ(o.input, c.input);
     EXPECT_EQ(o.frames, c.frames);
+    EXPECT_EQ(o.ppi, c.ppi);
     EXPECT_EQ(o.store, "/save/store");
     EXPECT_TRUE(o.record.empty() && o.screenshot.empty() && !o.headless);
     ASSERT_EQ(notes.size(), c.refused.size());

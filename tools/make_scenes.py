@@ -138,13 +138,21 @@ TAB = [0.2, 0.42, 0.72, 0.95]  # the chosen tab; the others are drawn dimmed
 
 
 def ui(name, anchor, pivot, offset, size, parent=None, text=None, font=24, align="center", color=None,
-       panel=None, texture=None, button=None, drive=None, active=True, tag="UI", scripts=None, portrait=None):
+       panel=None, texture=None, button=None, drive=None, active=True, tag="UI", scripts=None, portrait=None,
+       shift=None, grow=None):
     """A screen element: a rectangle anchored to the screen, with an optional panel or image, a
     label, a button (target, script, op[, arg]) or an on-screen driving control. `portrait` holds
-    the anchor, pivot, offset or size that differ on a screen taller than wide."""
+    the anchor, pivot, offset, size, shift or grow that differ on a screen taller than wide.
+    `shift` and `grow` are what the offset and size gain for each reference pixel the touch size
+    grows past TOUCH on a physically small screen (a phone's, where 9 mm takes more of them)."""
     c = {"UIRect": {"anchor": anchor, "pivot": pivot, "offset": offset, "size": size}}
+    names = {"shift": "OffsetPerTouch", "grow": "SizePerTouch"}
+    if shift:
+        c["UIRect"]["offsetPerTouch"] = shift
+    if grow:
+        c["UIRect"]["sizePerTouch"] = grow
     for key, value in (portrait or {}).items():
-        c["UIRect"]["portrait" + key.capitalize()] = value
+        c["UIRect"]["portrait" + names.get(key, key.capitalize())] = value
     if panel or texture:
         img = {"color": panel or [1, 1, 1, 1]}
         if texture:
@@ -229,52 +237,81 @@ SWATCH_PITCH = TOUCH + 4
 
 
 def garage_ui():
-    # Left, the palettes: a tab for each zone over its swatches, five to a row, the zone's reset
-    # at the end, narrow enough to leave the car in view. Right, top down: the rewarded ad, the
-    # camera view and its three buttons, the car choice; DRIVE and STAR PARK at the bottom. On a
-    # screen taller than wide the top of both columns starts below the banner.
-    cols, rows = 5, 6
-    grid_top = -MARGIN - SWATCH_PITCH * (rows - 1)  # offset of the first row from the bottom
-    tab_width = (cols * SWATCH_PITCH - 4 - 8) // 2
+    # Left, the palettes: a row of tabs (the zone's reset at its end) over the swatches, nine to a
+    # row (four on a screen taller than wide, the reset in the last cell), low enough to leave the
+    # car in view. Right, top down: the rewarded ad, the camera view and its three buttons, the
+    # car choice; DRIVE and STAR PARK at the bottom. On a screen taller than wide the top of both
+    # columns starts below the banner. Where the touch size grows (a phone), every target grows
+    # with it, the grid's pitch too; the right column widens for three VIEW buttons abreast and
+    # the camera's picture shrinks to make room for them.
+    cols, rows = 9, 3
+    pcols = 4
+    prows = (27 + 1 + pcols - 1) // pcols
     down = BANNER_CLEAR - MARGIN
+    column = [3, 0]  # the right column's width grows by three touches
     o = [
         ui("BestScore", [0, 0], [0, 0], [MARGIN, MARGIN], [300, 40], text="HighScore: 0", font=28, align="left",
            portrait={"offset": [MARGIN, BANNER_CLEAR]}),
         ui("WatchAdButton", [1, 0], [1, 0], [-MARGIN, 16], [240, 60], panel=BUTTON, text="WATCH AD",
-           button=("Ads", "AdManager", "RequestRewarded"), portrait={"offset": [-MARGIN, 16 + down]}),
+           button=("Ads", "AdManager", "RequestRewarded"), portrait={"offset": [-MARGIN, 16 + down]},
+           grow=[3, 1]),
         ui("ViewPanel", [1, 0], [1, 0], [-MARGIN, 84], [240, 140], panel=[1, 1, 1, 1], texture="GarageViewTexture",
-           portrait={"offset": [-MARGIN, 84 + down]}),
+           portrait={"offset": [-MARGIN, 84 + down]}, shift=[-2.53, 1], grow=[-2.06, -1.2]),
         ui("PrevCar", [1, 0], [1, 0], [-MARGIN - 124, 324], [116, 80], panel=BUTTON, text="<", font=48,
-           button=("Lineup", "CarLineup", "previousCar"), portrait={"offset": [-MARGIN - 124, 324 + down]}),
+           button=("Lineup", "CarLineup", "previousCar"), portrait={"offset": [-MARGIN - 124, 324 + down]},
+           shift=[-1.5, 0.8], grow=[1.5, 0.65]),
         ui("NextCar", [1, 0], [1, 0], [-MARGIN, 324], [116, 80], panel=BUTTON, text=">", font=48,
-           button=("Lineup", "CarLineup", "nextCar"), portrait={"offset": [-MARGIN, 324 + down]}),
+           button=("Lineup", "CarLineup", "nextCar"), portrait={"offset": [-MARGIN, 324 + down]},
+           shift=[0, 0.8], grow=[1.5, 0.65]),
+        # As wide as the column on a screen on its side; on one held upright the palette beside
+        # them keeps them to the plain width.
         ui("DriveButton", [1, 1], [1, 1], [-MARGIN, -MARGIN], [240, 76], panel=ACCENT, text="DRIVE", font=36,
-           button=("Menu", "SceneMenu", "ChooseCarAndPickTrack")),
+           button=("Menu", "SceneMenu", "ChooseCarAndPickTrack"), grow=[3, 0.7], portrait={"grow": [0, 0.7]}),
         ui("StarParkButton", [1, 1], [1, 1], [-MARGIN, -MARGIN - 84], [240, 60], panel=BUTTON, text="STAR PARK",
-           button=("Menu", "SceneMenu", "LoadScene", 2)),
+           button=("Menu", "SceneMenu", "LoadScene", 2), shift=[0, -0.7], grow=[3, 1], portrait={"grow": [0, 1]}),
     ]
     for k in range(3):
         o.append(ui(f"View{k + 1}Button", [1, 0], [1, 0], [-MARGIN - 84 * (2 - k), 232], [72, 60], panel=BUTTON,
                     text=f"VIEW {k + 1}", font=18, button=("ViewCamera", "GarageCamera", "SwitchTarget", k),
-                    portrait={"offset": [-MARGIN - 84 * (2 - k), 232 + down]}))
+                    portrait={"offset": [-MARGIN - 84 * (2 - k), 232 + down]}, shift=[-(2 - k), -0.2],
+                    grow=[1, 1]))
     o.append(obj("PaintTabs", scripts=[script("TabPages", pages=["BodyPalette", "RimPalette"],
                                               tabs=["BodyTab", "RimTab"])]))
+
+    def cell(col, row, count_rows):
+        """Offset and shift of a grid cell's bottom-left corner from the screen's bottom left,
+        row 0 at the top of `count_rows`."""
+        up = count_rows - 1 - row
+        return ([MARGIN + SWATCH_PITCH * col, -MARGIN - SWATCH_PITCH * up], [col, -up])
+
+    tab_cells, ptab_cells = 3, 2
     for z, (zone, kind, reset) in enumerate((("Body", "carpaintsystem", "resetcurrent"),
                                              ("Rim", "rimpaintsystem", "resetrimcurrent"))):
-        o.append(ui(f"{zone}Tab", [0, 1], [0, 1], [MARGIN + z * (tab_width + 8), grid_top - TOUCH - 8],
-                    [tab_width, 60], panel=TAB, text=zone.upper() + " PAINT", font=20,
-                    button=("PaintTabs", "TabPages", "Show", z)))
+        at, shift = cell(tab_cells * z, 0, rows + 1)
+        pat, pshift = cell(ptab_cells * z, 0, prows + 1)
+        o.append(ui(f"{zone}Tab", [0, 1], [0, 1], at, [SWATCH_PITCH * tab_cells - 4, TOUCH], panel=TAB,
+                    text=zone.upper() + " PAINT", font=20, button=("PaintTabs", "TabPages", "Show", z),
+                    shift=shift, grow=[tab_cells, 1],
+                    portrait={"offset": pat, "shift": pshift, "size": [SWATCH_PITCH * ptab_cells - 4, TOUCH],
+                              "grow": [ptab_cells, 1]}))
         page = f"{zone}Palette"
         o.append(obj(page, "UI"))
         for k in range(27):
             row, col = divmod(k, cols)
+            prow, pcol = divmod(k, pcols)
+            at, shift = cell(col, row + 1, rows + 1)
+            pat, pshift = cell(pcol, prow + 1, prows + 1)
             op = "changetexture" + (str(k) if k else "")
-            o.append(ui(f"{zone}Swatch{k}", [0, 1], [0, 1], [MARGIN + SWATCH_PITCH * col, grid_top + SWATCH_PITCH * row],
-                        [TOUCH, TOUCH], parent=page, texture=f"{zone}Paint{k}", button=("Garage", kind, op)))
-        row, col = divmod(27, cols)
-        o.append(ui(f"{zone}Reset", [0, 1], [0, 1], [MARGIN + SWATCH_PITCH * col, grid_top + SWATCH_PITCH * row],
-                    [SWATCH_PITCH * (cols - col) - 4, TOUCH], parent=page, panel=BUTTON, text="RESET", font=18,
-                    button=("Garage", kind, reset)))
+            o.append(ui(f"{zone}Swatch{k}", [0, 1], [0, 1], at, [TOUCH, TOUCH], parent=page,
+                        texture=f"{zone}Paint{k}", button=("Garage", kind, op), shift=shift, grow=[1, 1],
+                        portrait={"offset": pat, "shift": pshift}))
+        # At the end of the tabs' row; in the grid's last cell on a screen taller than wide.
+        at, shift = cell(2 * tab_cells, 0, rows + 1)
+        pat, pshift = cell(pcols - 1, prows, prows + 1)
+        o.append(ui(f"{zone}Reset", [0, 1], [0, 1], at, [SWATCH_PITCH * tab_cells - 4, TOUCH], parent=page,
+                    panel=BUTTON, text="RESET", font=18, button=("Garage", kind, reset), shift=shift,
+                    grow=[tab_cells, 1], portrait={"offset": pat, "shift": pshift, "size": [TOUCH, TOUCH],
+                                                   "grow": [1, 1]}))
     o[0]["scripts"] = [script("highscoreget", hgstext=ref("BestScore", "TextLabel"))]
     return o
 
@@ -284,13 +321,20 @@ def track_select():
         obj("TrackSelect"),
         obj("Ads", scripts=[script("AdManager", BannerState=False, **AD_IDS, **AD_PACING)]),
         obj("Menu", scripts=[script("SceneMenu")]),
-        ui("Title", [0.5, 0], [0.5, 0], [0, 80], [560, 60], text="CHOOSE A TRACK", font=44),
+        # Below the back button on a screen taller than wide, as it grows.
+        ui("Title", [0.5, 0], [0.5, 0], [0, 80], [560, 60], text="CHOOSE A TRACK", font=44,
+           portrait={"shift": [0, 1]}),
         ui("BackButton", [0, 0], [0, 0], [MARGIN, MARGIN], [160, 60], panel=BUTTON, text="GARAGE",
-           button=("Menu", "SceneMenu", "LoadScene", 0)),
+           button=("Menu", "SceneMenu", "LoadScene", 0), grow=[0, 1]),
     ]
+    # One column; on a screen on its side, where a grown touch size leaves no room for five rows,
+    # two: three on the left, two on the right.
     for k, (name, title, _) in enumerate(TRACKS):
-        o.append(ui(f"Track{k + 1}Button", [0.5, 0], [0.5, 0], [0, 150 + 96 * k], [420, 80], panel=BUTTON,
-                    text=title.upper(), font=32, button=("Menu", "SceneMenu", "LoadScene", 3 + k)))
+        col, row = divmod(k, 3)
+        o.append(ui(f"Track{k + 1}Button", [0.5, 0], [0.5, 0], [-220 + 440 * col, 150 + 96 * row], [420, 80],
+                    panel=BUTTON, text=title.upper(), font=32, button=("Menu", "SceneMenu", "LoadScene", 3 + k),
+                    shift=[0, row], grow=[0, 1],
+                    portrait={"offset": [0, 150 + 96 * k], "shift": [0, k + 1]}))
     return {"objects": o}
 
 
@@ -318,10 +362,10 @@ def drive_controls(parent=None):
         "DriveControls", ("SteerLeft", "SteerRight", "Gas", "Brake"), ("GAS", "BRAKE")) + [
         # Above the brake rather than beside it, so the pedals leave the bottom middle free.
         ui("Handbrake", [1, 1], [1, 1], [-160, -190], [120, 100], parent="DriveControls", panel=[0, 0, 0, 0.35],
-           text="HAND", font=24, drive="handbrake"),
+           text="HAND", font=24, drive="handbrake", grow=[0, 0.3]),
         # Above the gas, out of the thumb's way while driving.
         ui("Reset", [1, 1], [1, 1], [-20, -250], [120, 64], parent="DriveControls", panel=[0.4, 0.3, 0, 0.45],
-           text="RESET", font=22, drive="reset"),
+           text="RESET", font=22, drive="reset", grow=[0, 1]),
     ]
 
 
@@ -341,10 +385,11 @@ def star_park():
             scripts=[script("Player", movementSpeed=10.0, turningSpeed=60.0)]),
         orbit_camera(),
         obj("Scoring", scripts=[script("ScoringSystem", scoreText="ScoreText")]),
-        ui("ScoreText", [0.5, 0], [0.5, 0], [0, 80], [400, 50], text="SCORE:  0", font=36),
+        ui("ScoreText", [0.5, 0], [0.5, 0], [0, 80], [400, 50], text="SCORE:  0", font=36,
+           portrait={"shift": [0, 1]}),
         obj("Menu", scripts=[script("SceneMenu")]),
         ui("BackButton", [0, 0], [0, 0], [MARGIN, MARGIN], [160, 60], panel=BUTTON, text="GARAGE",
-           button=("Menu", "SceneMenu", "LoadScene", 0)),
+           button=("Menu", "SceneMenu", "LoadScene", 0), grow=[0, 1]),
     ] + walk_controls()
     for k in range(8):
         a = math.radians(k * 45.0)
@@ -401,9 +446,9 @@ def track(title, points):
         # Under the total, clear of the top row, the minimap and the pedals below: 76 px squares,
         # well over the 57 px (9 mm on a phone) a thumb needs.
         ui("PauseButton", [1, 0], [1, 0], [-16, 108], [76, 76], parent="Hud", panel=BUTTON, text="II", font=36,
-           button=("Pause", "PauseMenu", "Pause")),
+           button=("Pause", "PauseMenu", "Pause"), grow=[0.7, 0.7]),
         ui("CameraButton", [1, 0], [1, 0], [-104, 108], [76, 76], parent="Hud", panel=BUTTON, text="CAM",
-           font=24, button=("MainCamera", "ChaseCamera", "Toggle")),
+           font=24, button=("MainCamera", "ChaseCamera", "Toggle"), shift=[-0.7, 0], grow=[0.7, 0.7]),
         ui("Speed", [0.5, 1], [0.5, 1], [0, -20], [240, 84], parent="Hud", panel=[0, 0, 0, 0.35],
            text="0 km/h\nGEAR 1", font=30, portrait={"offset": [0, -306]},
            scripts=[script("SpeedReadout", label=ref("Speed", "TextLabel"))]),
@@ -442,25 +487,31 @@ def track(title, points):
                     panel=[1, 0.82, 0.1, 1], texture="Star"))
     o += [
         ui("GarageButton", [0.5, 0.5], [0.5, 0.5], [-196, 175 + PANEL_Y], [180, 64], parent="Final Game", panel=BUTTON,
-           text="GARAGE", button=("Countdown", "sureManager", "GoBack")),
+           text="GARAGE", button=("Countdown", "sureManager", "GoBack"), shift=[0, -0.05], grow=[0, 0.9]),
         ui("RetryButton", [0.5, 0.5], [0.5, 0.5], [0, 175 + PANEL_Y], [180, 64], parent="Final Game", panel=BUTTON,
-           text="RETRY", button=("Menu", "SceneMenu", "RetryTrack")),
+           text="RETRY", button=("Menu", "SceneMenu", "RetryTrack"), shift=[0, -0.05], grow=[0, 0.9]),
         ui("NextTrackButton", [0.5, 0.5], [0.5, 0.5], [196, 175 + PANEL_Y], [180, 64], parent="Final Game", panel=ACCENT,
-           text="NEXT TRACK", font=22, button=("Menu", "SceneMenu", "NextTrack")),
+           text="NEXT TRACK", font=22, button=("Menu", "SceneMenu", "NextTrack"), shift=[0, -0.05], grow=[0, 0.9]),
         ui("TimeUp", [0.5, 0.5], [0.5, 0.5], [0, PANEL_Y], [520, 460], panel=PANEL, active=False),
         ui("TimeUpText", [0.5, 0.5], [0.5, 0.5], [0, -90 + PANEL_Y], [480, 70], parent="TimeUp", text="TIME UP!", font=48),
         ui("TimeUpGarage", [0.5, 0.5], [0.5, 0.5], [-130, 110 + PANEL_Y], [230, 64], parent="TimeUp", panel=BUTTON,
-           text="GARAGE", button=("Countdown", "sureManager", "GoBack")),
+           text="GARAGE", button=("Countdown", "sureManager", "GoBack"), grow=[0, 0.9]),
         ui("TimeUpRetry", [0.5, 0.5], [0.5, 0.5], [130, 110 + PANEL_Y], [230, 64], parent="TimeUp", panel=ACCENT,
-           text="RETRY", button=("Menu", "SceneMenu", "RetryTrack")),
-        ui("PausePanel", [0.5, 0.5], [0.5, 0.5], [0, PANEL_Y], [420, 460], panel=PANEL, active=False),
-        ui("PausedTitle", [0.5, 0.5], [0.5, 0.5], [0, -170 + PANEL_Y], [380, 60], parent="PausePanel", text="PAUSED", font=44),
+           text="RETRY", button=("Menu", "SceneMenu", "RetryTrack"), grow=[0, 0.9]),
+        # Where the touch size grows, its buttons grow into the gaps between them and move apart; the
+        # panel keeps its top, which either covers the laps and time wholly or clears them, and
+        # grows only down to the speed. The results' and time-up panels' buttons grow in the room
+        # they have.
+        ui("PausePanel", [0.5, 0.5], [0.5, 0.5], [0, PANEL_Y], [420, 460], panel=PANEL, active=False,
+           shift=[0, 0.1], grow=[0, 0.2]),
+        ui("PausedTitle", [0.5, 0.5], [0.5, 0.5], [0, -170 + PANEL_Y], [380, 60], parent="PausePanel", text="PAUSED",
+           font=44, shift=[0, -0.25]),
         ui("ResumeButton", [0.5, 0.5], [0.5, 0.5], [0, -70 + PANEL_Y], [300, 72], parent="PausePanel", panel=ACCENT,
-           text="RESUME", font=30, button=("Pause", "PauseMenu", "Resume")),
+           text="RESUME", font=30, button=("Pause", "PauseMenu", "Resume"), shift=[0, -0.4], grow=[0, 0.8]),
         ui("RestartButton", [0.5, 0.5], [0.5, 0.5], [0, 30 + PANEL_Y], [300, 72], parent="PausePanel", panel=BUTTON,
-           text="RESTART", font=30, button=("Menu", "SceneMenu", "RetryTrack")),
+           text="RESTART", font=30, button=("Menu", "SceneMenu", "RetryTrack"), grow=[0, 0.8]),
         ui("PauseGarageButton", [0.5, 0.5], [0.5, 0.5], [0, 130 + PANEL_Y], [300, 72], parent="PausePanel", panel=BUTTON,
-           text="GARAGE", font=30, button=("Menu", "SceneMenu", "LoadScene", 0)),
+           text="GARAGE", font=30, button=("Menu", "SceneMenu", "LoadScene", 0), shift=[0, 0.4], grow=[0, 0.8]),
         obj("MiniMapCamera", position=[0.0, 150.0, 0.0], rotation=[90.0, 0.0, 0.0],
             components={"Camera": {"orthographic": True, "orthographicSize": round(extent, 1),
                                    "renderTarget": "MiniMapTexture"}},
@@ -559,11 +610,11 @@ def showroom_ui():
     """The card of the car on show (its name and figures, which a script fills from its car
     data) and a frame round the swatch of each palette that the car wears."""
     o = [
-        # Narrower on a screen taller than wide, clear of the right-hand column.
+        # Narrower on a screen taller than wide, clear of the right-hand column as it widens.
         ui("CarName", [0, 0], [0, 0], [16, 112], [460, 44], text="", font=34, align="left",
-           color=[1, 0.8, 0.3, 1], portrait={"size": [420, 44]}),
+           color=[1, 0.8, 0.3, 1], portrait={"size": [420, 44], "grow": [-3, 0]}),
         ui("CarFigures", [0, 0], [0, 0], [16, 158], [460, 84], text="", font=22, align="left",
-           portrait={"size": [420, 84]}),
+           portrait={"size": [420, 84], "grow": [-3, 0]}),
     ]
     o[0]["scripts"] = [script("CarFigures", lineup=ref("Lineup", "CarLineup"), nameLabel=ref("CarName", "TextLabel"),
                               figuresLabel=ref("CarFigures", "TextLabel"))]

@@ -17,7 +17,7 @@ const char* usageText() {
          "             [--input FILE] [--record FILE] [--replay FILE] [--store FILE] [--report "
          "json]\n"
          "             [--screenshot PNG] [--size WxH] [--check] [--help] [--version]\n"
-         "             [--driver stdio] [--telemetry FILE]\n"
+         "             [--driver stdio] [--telemetry FILE] [--ppi N]\n"
          "\n"
          "  --scene N|FILE   scene to start in, by build index or file (default 0)\n"
          "  --headless       no window; every frame advances by --dt\n"
@@ -32,6 +32,8 @@ const char* usageText() {
          "  --report json    print a JSON report at exit\n"
          "  --screenshot PNG save the last frame as PNG and exit\n"
          "  --size WxH       window size in pixels (default 1280x720)\n"
+         "  --ppi N          the screen's pixels per inch, for 9 mm touch targets (default: the\n"
+         "                   display's own)\n"
          "  --driver stdio   a program drives: the car's state out, a line of controls in, "
          "each frame\n"
          "  --telemetry FILE write the car's state for every frame\n"
@@ -47,6 +49,8 @@ namespace {
 constexpr float kMinStep = 1e-6f, kMaxStep = 1.0f;
 constexpr long long kMaxFrames = 1'000'000'000;
 constexpr double kMaxSeconds = 1e7;
+// From a wall screen's to past the densest phone's.
+constexpr double kMinPpi = 50, kMaxPpi = 1000;
 
 bool parseLong(std::string_view s, long long& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -144,6 +148,14 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
       if (v != "json")
         return error = "--report: the only format is json, got \"" + std::string(v) + "\"", false;
       o.reportJson = true;
+    } else if (a == "--ppi") {
+      double d;
+      if (!value(v)) return false;
+      if (!parseDouble(v, d) || !(d >= kMinPpi && d <= kMaxPpi))
+        return error = "--ppi: expected pixels per inch from 50 to 1000, got \"" + std::string(v) +
+                       "\"",
+               false;
+      o.ppi = static_cast<float>(d);
     } else if (a == "--size") {
       if (!value(v)) return false;
       auto x = v.find('x');

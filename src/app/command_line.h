@@ -18,6 +18,7 @@ struct Options {
   bool reportJson = false;
   std::string screenshot;
   int width = 1280, height = 720;
+  float ppi = 0;  // the screen's pixels per inch as given; 0: the display's own
   bool check = false;
   bool help = false;
   bool version = false;

@@ -202,6 +202,8 @@ bool Game::load() {
     driverStage_.inner = inputFile_.empty() ? nullptr : &timeline_;
     rt.setInputStage(&driverStage_);
   }
+  // Headless, the GUI's screen is the default window's, at the density given if any.
+  rt.gui().setPixelsPerInch(o.ppi);
   if (!o.headless) {
     window_ = std::make_unique<WindowSession>();
     bool noDisplay = false;

@@ -86,7 +86,7 @@ void optionsFromQuery(std::string_view query, const std::string& assets, Options
         continue;
       }
       words = {"--autopilot"};
-    } else if (name == "frames" || name == "seconds") {
+    } else if (name == "frames" || name == "seconds" || name == "ppi") {
       words = {"--" + name, value};
     } else if (name == "scene" && isIndex(value)) {
       words = {"--scene", value};
@@ -99,8 +99,8 @@ void optionsFromQuery(std::string_view query, const std::string& assets, Options
       words = {"--" + name, assets + "/" + value};
     } else {
       notes.push_back(shown +
-                      " ignored: a page takes scene, autopilot, replay, input, frames "
-                      "and seconds");
+                      " ignored: a page takes scene, autopilot, replay, input, frames, "
+                      "seconds and ppi");
       continue;
     }
     std::vector<std::string> tried = args;

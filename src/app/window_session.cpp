@@ -136,7 +136,9 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   s.gameFrame.renderer = s.renderer.get();
   s.sound = std::make_unique<SoundAfterRender>(s.audio, &s.gameFrame, &vehicles);
   rt.setRenderStage(s.sound.get());
+  s.window.setGivenPixelsPerInch(o.ppi);
   rt.gui().setScreenSize(s.window.drawableWidth(), s.window.drawableHeight());
+  rt.gui().setPixelsPerInch(s.window.pixelsPerInch());
   s.ads = &ads;
   s.lastFrame = SDL_GetPerformanceCounter();
   return true;

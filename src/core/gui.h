@@ -15,6 +15,13 @@ struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
 };
 
+// The screen the UI is laid out on: its size in pixels and how many of them make an inch, 0 when
+// the platform cannot tell (the UI then takes the window for a phone's screen, see ui.h).
+struct UiScreen {
+  int width = 1280, height = 720;
+  float pixelsPerInch = 0;
+};
+
 class Gui {
  public:
   struct DrawCall {
@@ -26,6 +33,8 @@ class Gui {
 
   int screenWidth() const { return width_; }
   int screenHeight() const { return height_; }
+  float pixelsPerInch() const { return pixelsPerInch_; }
+  UiScreen screen() const { return {width_, height_, pixelsPerInch_}; }
   GuiEventType currentEvent() const { return event_; }
 
   // Draws `texture` into `rect` through `material`. Recorded for the renderer in a fixed
@@ -37,6 +46,7 @@ class Gui {
     width_ = width;
     height_ = height;
   }
+  void setPixelsPerInch(float ppi) { pixelsPerInch_ = ppi; }
   void setEvent(GuiEventType e) { event_ = e; }
   void beginFrame() {
     count_ = 0;
@@ -48,6 +58,7 @@ class Gui {
 
  private:
   int width_ = 1280, height_ = 720;
+  float pixelsPerInch_ = 0;
   GuiEventType event_ = GuiEventType::Layout;
   std::array<DrawCall, kMaxDrawCalls> calls_{};
   std::size_t count_ = 0, dropped_ = 0;

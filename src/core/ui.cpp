@@ -6,16 +6,29 @@ float UIRect::uiScale(int width, int height) {
   return static_cast<float>(width < height ? width : height) / kReferenceHeight;
 }
 
-Rect UIRect::screenRect(int width, int height) const {
-  const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const float scale = uiScale(width, height);
-  const Placement p =
-      hasPortrait && height > width ? portrait : Placement{anchor, pivot, offset, size};
+float UIRect::touchSize(const UiScreen& screen) {
+  const float need =
+      minTouchPixels(pixelsPerInch(screen.pixelsPerInch, screen.width, screen.height)) /
+      uiScale(screen.width, screen.height);
+  return need > kTouchSize ? need : kTouchSize;
+}
+
+UIRect::Placement UIRect::placement(int width, int height) const {
+  return hasPortrait && height > width ? portrait : Placement{anchor, pivot,          offset,
+                                                              size,   offsetPerTouch, sizePerTouch};
+}
+
+Rect UIRect::screenRect(const UiScreen& screen) const {
+  const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+  const float scale = uiScale(screen.width, screen.height);
+  const float more = touchSize(screen) - kTouchSize;
+  const Placement p = placement(screen.width, screen.height);
+  const Vec2 offset{p.offset.x + p.offsetPerTouch.x * more, p.offset.y + p.offsetPerTouch.y * more};
   Rect r;
-  r.width = p.size.x * scale;
-  r.height = p.size.y * scale;
-  r.x = p.anchor.x * w + p.offset.x * scale - p.pivot.x * r.width;
-  r.y = p.anchor.y * h + p.offset.y * scale - p.pivot.y * r.height;
+  r.width = (p.size.x + p.sizePerTouch.x * more) * scale;
+  r.height = (p.size.y + p.sizePerTouch.y * more) * scale;
+  r.x = p.anchor.x * w + offset.x * scale - p.pivot.x * r.width;
+  r.y = p.anchor.y * h + offset.y * scale - p.pivot.y * r.height;
   return r;
 }
 
@@ -27,6 +40,20 @@ float pixelsPerInch(float reportedDpi, int width, int height) {
 float minTouchPixels(float pixelsPerInch) {
   constexpr float kMillimetresPerInch = 25.4f;
   return kMinTouchMillimetres / kMillimetresPerInch * pixelsPerInch;
+}
+
+float desktopPixelsPerInch(float horizontalDpi, float verticalDpi, float pixelsPerPoint) {
+  const float dpi = horizontalDpi > verticalDpi ? horizontalDpi : verticalDpi;
+  // Written so that NaN fails each test.
+  if (!(dpi >= kLeastDpi && dpi <= kMostDpi) || !(pixelsPerPoint >= 1 && pixelsPerPoint <= 8))
+    return 0;
+  return dpi * pixelsPerPoint;
+}
+
+float pagePixelsPerInch(bool coarsePointer, float canvasPixelsPerCssPixel) {
+  constexpr float kTouchCssPerInch = 160, kDesktopCssPerInch = 96;
+  if (!(canvasPixelsPerCssPixel > 0 && canvasPixelsPerCssPixel <= 16)) return 0;
+  return (coarsePointer ? kTouchCssPerInch : kDesktopCssPerInch) * canvasPixelsPerCssPixel;
 }
 
 bool UIButton::press() const {

@@ -14,28 +14,28 @@ bool usable(const SceneGraph& g, std::uint32_t index, SceneObject o) {
 }
 
 template <class T>
-SceneObject topmostUnder(const SceneGraph& g, int w, int h, Vec2 point) {
+SceneObject topmostUnder(const SceneGraph& g, const UiScreen& screen, Vec2 point) {
   SceneObject found;
   for (std::uint32_t i : g.order()) {
     SceneObject o = g.handle(i);
     if (!usable(g, i, o) || !o.get<T>()) continue;
     const UIRect* r = o.get<UIRect>();
-    if (r && inside(r->screenRect(w, h), point)) found = o;
+    if (r && inside(r->screenRect(screen), point)) found = o;
   }
   return found;
 }
 
 }  // namespace
 
-SceneObject buttonAt(const SceneGraph& graph, int width, int height, Vec2 point) {
-  return topmostUnder<UIButton>(graph, width, height, point);
+SceneObject buttonAt(const SceneGraph& graph, const UiScreen& screen, Vec2 point) {
+  return topmostUnder<UIButton>(graph, screen, point);
 }
 
-SceneObject driveControlAt(const SceneGraph& graph, int width, int height, Vec2 point) {
-  return topmostUnder<UIDriveControl>(graph, width, height, point);
+SceneObject driveControlAt(const SceneGraph& graph, const UiScreen& screen, Vec2 point) {
+  return topmostUnder<UIDriveControl>(graph, screen, point);
 }
 
-void heldDriveControls(const SceneGraph& g, int w, int h, const Vec2* points, int count,
+void heldDriveControls(const SceneGraph& g, const UiScreen& screen, const Vec2* points, int count,
                        float (&held)[kUiDriveControls]) {
   for (std::uint32_t i : g.order()) {
     SceneObject o = g.handle(i);
@@ -43,15 +43,15 @@ void heldDriveControls(const SceneGraph& g, int w, int h, const Vec2* points, in
     const UIDriveControl* c = o.get<UIDriveControl>();
     const UIRect* r = c ? o.get<UIRect>() : nullptr;
     if (!r) continue;
-    const Rect rect = r->screenRect(w, h);
+    const Rect rect = r->screenRect(screen);
     for (int k = 0; k < count; ++k)
       if (inside(rect, points[k])) held[static_cast<int>(c->control)] = 1;
   }
 }
 
-void ButtonPresses::released(const SceneGraph& graph, int width, int height, SceneObject downOn,
+void ButtonPresses::released(const SceneGraph& graph, const UiScreen& screen, SceneObject downOn,
                              Vec2 point) {
-  if (!downOn.present() || buttonAt(graph, width, height, point) != downOn) return;
+  if (!downOn.present() || buttonAt(graph, screen, point) != downOn) return;
   const UIButton* b = downOn.get<UIButton>();
   if (b && b->press()) remember(downOn);
 }

@@ -12,11 +12,11 @@ namespace drift {
 
 // The last shown object in scene order (the one drawn on top) with a button, or with a drive
 // control, whose rectangle holds the point; none when there is no such object.
-SceneObject buttonAt(const SceneGraph& graph, int width, int height, Vec2 point);
-SceneObject driveControlAt(const SceneGraph& graph, int width, int height, Vec2 point);
+SceneObject buttonAt(const SceneGraph& graph, const UiScreen& screen, Vec2 point);
+SceneObject driveControlAt(const SceneGraph& graph, const UiScreen& screen, Vec2 point);
 
 // Sets held[c] to 1 for every shown drive control under one of the points.
-void heldDriveControls(const SceneGraph& graph, int width, int height, const Vec2* points,
+void heldDriveControls(const SceneGraph& graph, const UiScreen& screen, const Vec2* points,
                        int count, float (&held)[kUiDriveControls]);
 
 class ButtonPresses {
@@ -24,7 +24,7 @@ class ButtonPresses {
   static constexpr int kMaxPresses = 8;
 
   // A pointer let go at `point`: a press when it went down on `downOn` and is still over it.
-  void released(const SceneGraph& graph, int width, int height, SceneObject downOn, Vec2 point);
+  void released(const SceneGraph& graph, const UiScreen& screen, SceneObject downOn, Vec2 point);
   // Moves the focus or presses the focused button; other actions are not the buttons' concern.
   void act(UiAction action, const SceneGraph& graph);
 

@@ -102,11 +102,12 @@ void ScreenPass::drawGui(Runtime& rt) {
 void ScreenPass::drawUi(Runtime& rt) {
   const SceneGraph& graph = rt.graph();
   const float scale = UIRect::uiScale(width, height);
+  const UiScreen screen{width, height, rt.gui().pixelsPerInch()};
   for (std::uint32_t index : graph.order()) {
     const SceneObject o = graph.handle(index);
     const UIRect* rect = o.get<UIRect>();
     if (!rect || !o.activeInHierarchy()) continue;
-    const Rect r = rect->screenRect(width, height);
+    const Rect r = rect->screenRect(screen);
     if (const UIImage* image = o.get<UIImage>()) {
       if (image->texture) {
         const Texture* t = image->texture;

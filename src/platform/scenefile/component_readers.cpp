@@ -21,10 +21,11 @@ namespace {
 
 // Bounds of what a scene may hold, well beyond what ours use (in brackets), so a hostile or
 // mistyped value ends with a message rather than a road of a billion triangles.
-constexpr float kWorldLimit = 1e4f;   // metres from the origin, for points and centres (220)
-constexpr float kSizeLimit = 1e4f;    // metres, for collider sizes (600)
-constexpr float kScreenLimit = 1e5f;  // pixels, for UI offsets and sizes (600)
-constexpr float kAnchorLimit = 10;    // anchors and pivots, as fractions of the parent (0..1)
+constexpr float kWorldLimit = 1e4f;    // metres from the origin, for points and centres (220)
+constexpr float kSizeLimit = 1e4f;     // metres, for collider sizes (600)
+constexpr float kScreenLimit = 1e5f;   // pixels, for UI offsets and sizes (600)
+constexpr float kAnchorLimit = 10;     // anchors and pivots, as fractions of the parent (0..1)
+constexpr float kPerTouchLimit = 100;  // reference pixels gained per one of the touch size
 constexpr std::size_t kMaxControlPoints = 1024;  // (17)
 constexpr float kMaxRoadWidth = 200;             // metres (14)
 constexpr float kMinSampleSpacing = 0.1f;        // metres (2)
@@ -127,14 +128,19 @@ bool readDriveControl(const json& s, SceneObject o, Runtime& rt, const Place& at
 bool readUIRect(const json& s, SceneObject o, Runtime& rt, const Place& at, std::string& error) {
   auto& r = rt.graph().addComponent<UIRect>(o);
   constexpr float kUnset = -3e38f;
-  UIRect::Placement p{{kUnset, kUnset}, {kUnset, kUnset}, {kUnset, kUnset}, {kUnset, kUnset}};
+  const Vec2 unset{kUnset, kUnset};
+  UIRect::Placement p{unset, unset, unset, unset, unset, unset};
   if (!readSettings(s, UIRect::kKind,
                     {vec2("anchor", r.anchor, kAnchorLimit), vec2("pivot", r.pivot, kAnchorLimit),
                      vec2("offset", r.offset, kScreenLimit), vec2("size", r.size, kScreenLimit),
+                     vec2("offsetPerTouch", r.offsetPerTouch, kPerTouchLimit),
+                     vec2("sizePerTouch", r.sizePerTouch, kPerTouchLimit),
                      vec2("portraitAnchor", p.anchor, kAnchorLimit),
                      vec2("portraitPivot", p.pivot, kAnchorLimit),
                      vec2("portraitOffset", p.offset, kScreenLimit),
-                     vec2("portraitSize", p.size, kScreenLimit)},
+                     vec2("portraitSize", p.size, kScreenLimit),
+                     vec2("portraitOffsetPerTouch", p.offsetPerTouch, kPerTouchLimit),
+                     vec2("portraitSizePerTouch", p.sizePerTouch, kPerTouchLimit)},
                     at, error))
     return false;
   auto pick = [&r](Vec2 given, Vec2 landscape) {
@@ -142,8 +148,12 @@ bool readUIRect(const json& s, SceneObject o, Runtime& rt, const Place& at, std:
     r.hasPortrait = true;
     return given;
   };
-  r.portrait = {pick(p.anchor, r.anchor), pick(p.pivot, r.pivot), pick(p.offset, r.offset),
-                pick(p.size, r.size)};
+  r.portrait = {pick(p.anchor, r.anchor),
+                pick(p.pivot, r.pivot),
+                pick(p.offset, r.offset),
+                pick(p.size, r.size),
+                pick(p.offsetPerTouch, r.offsetPerTouch),
+                pick(p.sizePerTouch, r.sizePerTouch)};
   return true;
 }
 

@@ -109,6 +109,7 @@ void PlatformInput::beginFrame(Runtime& rt) {
   if (window_ && window_->isOpen()) {
     const int w = window_->drawableWidth(), h = window_->drawableHeight();
     if (w > 0 && h > 0) rt.gui().setScreenSize(w, h);
+    rt.gui().setPixelsPerInch(window_->pixelsPerInch());
   }
 }
 
@@ -161,9 +162,9 @@ void PlatformInput::pointerDown(Runtime& rt, const Pointer& p) {
   n.began = true;
   n.released = n.cancelled = false;
   const Vec2 at = fromTop(rt, n.position);
-  const int w = rt.gui().screenWidth(), h = rt.gui().screenHeight();
-  n.onControl = driveControlAt(rt.graph(), w, h, at).present();
-  n.button = buttonAt(rt.graph(), w, h, at);
+  const UiScreen screen = rt.gui().screen();
+  n.onControl = driveControlAt(rt.graph(), screen, at).present();
+  n.button = buttonAt(rt.graph(), screen, at);
   rt.queueGuiEvent(GuiEventType::MouseDown);
 }
 
@@ -172,9 +173,7 @@ void PlatformInput::pointerUp(Runtime& rt, Pointer& p, Vec2 at, bool cancelled) 
   p.released = true;
   p.cancelled = cancelled;
   // A press is a release on the same button that the pointer went down on.
-  if (!cancelled)
-    presses_.released(rt.graph(), rt.gui().screenWidth(), rt.gui().screenHeight(), p.button,
-                      fromTop(rt, at));
+  if (!cancelled) presses_.released(rt.graph(), rt.gui().screen(), p.button, fromTop(rt, at));
   p.button = {};
   rt.queueGuiEvent(GuiEventType::MouseUp);
 }
@@ -402,8 +401,7 @@ void PlatformInput::endFrame(Runtime& rt) {
       if (p.released && !p.began) continue;
       points[static_cast<std::size_t>(count++)] = fromTop(rt, p.position);
     }
-    heldDriveControls(rt.graph(), rt.gui().screenWidth(), rt.gui().screenHeight(), points.data(),
-                      count, held.touch);
+    heldDriveControls(rt.graph(), rt.gui().screen(), points.data(), count, held.touch);
   }
 
   // This frame's touches; released pointers leave once reported.

@@ -1,8 +1,11 @@
 #include "platform/window/window.h"
 
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #include <emscripten/html5.h>
 #endif
+
+#include "core/ui.h"
 
 namespace drift {
 
@@ -48,6 +51,9 @@ bool Window::open(const char* title, int width, int height, const Options& optio
   // Some drivers (and a virtual display) refuse vsync; the frame clock's cap keeps steps sane.
   vsync_ = SDL_GL_SetSwapInterval(1) == 0;
   if (!vsync_) SDL_GL_SetSwapInterval(0);
+#ifdef __EMSCRIPTEN__
+  coarsePointer_ = EM_ASM_INT({ return window.matchMedia('(pointer: coarse)').matches ? 1 : 0; });
+#endif
   return true;
 }
 
@@ -99,6 +105,31 @@ int Window::height() const {
   int w = 0, h = 0;
   if (window_) SDL_GetWindowSize(window_, &w, &h);
   return h;
+}
+
+float Window::pixelsPerInch() const {
+  if (!window_) return 0;
+  const int drawn = drawableWidth();
+#ifdef __EMSCRIPTEN__
+  double cssWidth = 0, cssHeight = 0;
+  if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) !=
+          EMSCRIPTEN_RESULT_SUCCESS ||
+      cssWidth <= 0)
+    return 0;
+  const double perCss = static_cast<double>(drawn) / cssWidth;
+  // The given density is of the device's pixels; the canvas has the render scale's share.
+  if (givenPpi_ > 0)
+    return static_cast<float>(givenPpi_ * perCss / emscripten_get_device_pixel_ratio());
+  return pagePixelsPerInch(coarsePointer_, static_cast<float>(perCss));
+#else
+  if (givenPpi_ > 0) return givenPpi_;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  float hdpi = 0, vdpi = 0;
+  const int points = width();
+  if (display < 0 || points <= 0 || SDL_GetDisplayDPI(display, nullptr, &hdpi, &vdpi) != 0)
+    return 0;
+  return desktopPixelsPerInch(hdpi, vdpi, static_cast<float>(drawn) / static_cast<float>(points));
+#endif
 }
 
 void Window::toggleFullscreen() {

@@ -36,6 +36,11 @@ class Window {
   // The window's size in points, as mouse events give them.
   int width() const;
   int height() const;
+  // The drawable's pixels per inch (core/ui.h says how each platform's is found); 0 when
+  // nothing trustworthy says. A density given for the screen (`setGivenPixelsPerInch`, from the
+  // command line or the page's address) comes before what the display reports.
+  float pixelsPerInch() const;
+  void setGivenPixelsPerInch(float ppi) { givenPpi_ = ppi; }
 
   // Desktop fullscreen (the desktop's resolution, no mode change) and back.
   void toggleFullscreen();
@@ -53,6 +58,8 @@ class Window {
   SDL_GLContext context_ = nullptr;
   bool videoInit_ = false;
   bool vsync_ = false;
+  bool coarsePointer_ = false;  // a page's: a touch screen
+  float givenPpi_ = 0;
 };
 
 }  // namespace drift

@@ -78,15 +78,34 @@ function uiRect(sceneIndex, name) {
   return rect;
 }
 
-// The centre of a UI object in CSS pixels, laid out as UIRect::screenRect lays it out.
+// UIRect::kTouchSize, and the CSS inch a page takes (UIRect::touchSize, pagePixelsPerInch).
+const TOUCH_SIZE = 58;
+const MIN_TOUCH_MM = 9;
+
+// The centre of a UI object in CSS pixels, laid out as UIRect::screenRect lays it out: its
+// placement for the screen's shape (a portrait field, where given, stands for the landscape one
+// upright), grown by the touch size at the page's density.
 async function centreOf(page, sceneIndex, name) {
-  const {anchor, pivot, offset, size} = uiRect(sceneIndex, name);
+  const rect = uiRect(sceneIndex, name);
   const {width, height} = await canvasSize(page);
-  const scale = height / REFERENCE_HEIGHT;
-  const w = size[0] * scale, h = size[1] * scale;
+  const coarse = await page.evaluate(() => matchMedia('(pointer: coarse)').matches);
+  const fallback = {anchor: [0.5, 0.5], pivot: [0.5, 0.5], offset: [0, 0], size: [200, 40],
+                    offsetPerTouch: [0, 0], sizePerTouch: [0, 0]};
+  const upright = height > width;
+  const field = (key) => {
+    const portrait = 'portrait' + key[0].toUpperCase() + key.slice(1);
+    if (upright && rect[portrait]) return rect[portrait];
+    return rect[key] || fallback[key];
+  };
+  const scale = Math.min(width, height) / REFERENCE_HEIGHT;
+  const perInch = coarse ? 160 : 96;  // CSS pixels
+  const more = Math.max(TOUCH_SIZE, MIN_TOUCH_MM / 25.4 * perInch / scale) - TOUCH_SIZE;
+  const grown = (key, i) => field(key)[i] + field(key + 'PerTouch')[i] * more;
+  const w = grown('size', 0) * scale, h = grown('size', 1) * scale;
+  const [ax, ay] = field('anchor'), [px, py] = field('pivot');
   return {
-    x: anchor[0] * width + offset[0] * scale - pivot[0] * w + w / 2,
-    y: anchor[1] * height + offset[1] * scale - pivot[1] * h + h / 2,
+    x: ax * width + grown('offset', 0) * scale - px * w + w / 2,
+    y: ay * height + grown('offset', 1) * scale - py * h + h / 2,
   };
 }
 
