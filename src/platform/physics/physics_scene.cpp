@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "platform/physics/hull_shape.h"
 
 namespace drift {
 
@@ -79,10 +82,10 @@ btCollisionShape* PhysicsWorld::Scene::makeShape(const ColliderShape& c, Vec3 sc
     };
     if (dynamic) {
       if (count == 0) return nullptr;
-      auto hull = std::make_unique<btConvexHullShape>();
-      for (std::int32_t i = 0; i < count; ++i) hull->addPoint(at(i), false);
-      hull->recalcLocalAabb();
-      core = keep(std::move(hull));
+      std::vector<btVector3> points;
+      points.reserve(static_cast<std::size_t>(count));
+      for (std::int32_t i = 0; i < count; ++i) points.push_back(at(i));
+      core = keep(std::make_unique<HullShape>(points));
       return core;
     }
     auto mesh = std::make_unique<btTriangleMesh>();
