@@ -1,20 +1,66 @@
 #include "platform/physics/hull_shape.h"
 
 #include <cstddef>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace drift {
 
+namespace {
+
+bool sameBits(const btVector3& a, const btVector3& b) {
+  return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(float)) == 0;
+}
+
+int find(const std::vector<btVector3>& points, const btVector3& p) {
+  for (std::size_t i = 0; i < points.size(); ++i)
+    if (sameBits(points[i], p)) return static_cast<int>(i);
+  return -1;
+}
+
+// Each point's images across x = 0, z = 0 and both, in the order of its own index first; empty
+// unless every point has all three, none lies on either plane and none repeats.
+std::vector<std::array<int, 4>> mirrorOrbits(const std::vector<btVector3>& points) {
+  std::vector<std::array<int, 4>> orbits;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const btVector3& p = points[i];
+    if (!(p.x() != 0 && p.z() != 0) || find(points, p) != static_cast<int>(i)) return {};
+    if (p.x() < 0 || p.z() < 0) continue;
+    std::array<int, 4> orbit = {static_cast<int>(i), find(points, {-p.x(), p.y(), p.z()}),
+                                find(points, {p.x(), p.y(), -p.z()}),
+                                find(points, {-p.x(), p.y(), -p.z()})};
+    for (int k : orbit)
+      if (k < 0) return {};
+    orbits.push_back(orbit);
+  }
+  if (orbits.size() * 4 != points.size() || orbits.size() > HullShape::kMaxSearched) return {};
+  return orbits;
+}
+
+float dotOf(float x, float y, float z, const btVector3& d) {
+  return x * d.x() + y * d.y() + z * d.z();
+}
+
+}  // namespace
+
 HullShape::HullShape(const std::vector<btVector3>& points) {
   for (const btVector3& p : points) addPoint(p, false);
   recalcLocalAabb();
   m_shapeType = CUSTOM_POLYHEDRAL_SHAPE_TYPE;
-  if (points.empty()) return;
-  const std::size_t padded = (points.size() + 3) / 4 * 4;
+  orbits_ = mirrorOrbits(points);
+  std::vector<btVector3> searched;
+  if (orbits_.empty())
+    searched = points;
+  else
+    for (const auto& orbit : orbits_)
+      searched.push_back(points[static_cast<std::size_t>(orbit[0])]);
+  searched_ = static_cast<int>(searched.size());
+  if (searched.empty()) return;
+  const std::size_t padded = (searched.size() + 3) / 4 * 4;
   for (std::size_t i = 0; i < padded; ++i) {
-    const btVector3& p = points[i < points.size() ? i : points.size() - 1];
+    const btVector3& p = searched[i < searched.size() ? i : searched.size() - 1];
     xs_.push_back(p.x());
     ys_.push_back(p.y());
     zs_.push_back(p.z());
@@ -22,8 +68,10 @@ HullShape::HullShape(const std::vector<btVector3>& points) {
 }
 
 int HullShape::supportIndex(const btVector3& dir) const {
-  const int n = getNumPoints();
-  if (n == 0) return 0;
+  if (searched_ == 0) return 0;
+  if (mirrored()) return mirroredSupportIndex(dir);
+  float top = -BT_LARGE_FLOAT;
+  int index = -1;
 #if defined(__SSE2__)
   // Each lane keeps its largest dot and the first block that reached it; a later equal dot
   // does not replace it, as in a one-by-one search.
@@ -32,12 +80,11 @@ int HullShape::supportIndex(const btVector3& dir) const {
   __m128i block = _mm_set1_epi32(-1), at = _mm_setzero_si128();
   const __m128i one = _mm_set1_epi32(1);
   for (std::size_t i = 0; i < xs_.size(); i += 4) {
-    const __m128 d =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&xs_[i]), dx),
-                              _mm_mul_ps(_mm_loadu_ps(&ys_[i]), dy)),
-                   _mm_mul_ps(_mm_loadu_ps(&zs_[i]), dz));
-    const __m128i more = _mm_castps_si128(_mm_cmpgt_ps(d, best));
-    best = _mm_max_ps(d, best);
+    const __m128 dot = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&xs_[i]), dx), _mm_mul_ps(_mm_loadu_ps(&ys_[i]), dy)),
+        _mm_mul_ps(_mm_loadu_ps(&zs_[i]), dz));
+    const __m128i more = _mm_castps_si128(_mm_cmpgt_ps(dot, best));
+    best = _mm_max_ps(dot, best);
     block = _mm_or_si128(_mm_and_si128(more, at), _mm_andnot_si128(more, block));
     at = _mm_add_epi32(at, one);
   }
@@ -45,29 +92,64 @@ int HullShape::supportIndex(const btVector3& dir) const {
   alignas(16) int first[4];
   _mm_store_ps(lane, best);
   _mm_store_si128(reinterpret_cast<__m128i*>(first), block);
-  float top = lane[0];
-  for (int k = 1; k < 4; ++k)
-    if (lane[k] > top) top = lane[k];
-  int index = -1;
+  for (int k = 0; k < 4; ++k)
+    if (first[k] >= 0 && lane[k] > top) top = lane[k];
   for (int k = 0; k < 4; ++k) {
     if (first[k] < 0 || !(lane[k] == top)) continue;
     const int i = 4 * first[k] + k;
     if (index < 0 || i < index) index = i;
   }
-  return index < 0 || index >= n ? 0 : index;
 #else
-  float top = -BT_LARGE_FLOAT;
-  int index = 0;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < searched_; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const float d = xs_[k] * dir.x() + ys_[k] * dir.y() + zs_[k] * dir.z();
-    if (d > top) {
-      top = d;
+    const float dot = dotOf(xs_[k], ys_[k], zs_[k], dir);
+    if (dot > top) {
+      top = dot;
       index = i;
     }
   }
-  return index;
 #endif
+  return index < 0 || index >= searched_ ? 0 : index;
+}
+
+int HullShape::mirroredSupportIndex(const btVector3& dir) const {
+  // The searched quarter stands for the quarter the direction points to: its dot products there
+  // are those with the direction folded onto it, exactly (negation commutes with rounding).
+  const btVector3 d(dir.x() >= 0 ? dir.x() : -dir.x(), dir.y(), dir.z() >= 0 ? dir.z() : -dir.z());
+  alignas(16) float dots[kMaxSearched];
+  float top;
+#if defined(__SSE2__)
+  const __m128 dx = _mm_set1_ps(d.x()), dy = _mm_set1_ps(d.y()), dz = _mm_set1_ps(d.z());
+  __m128 best = _mm_set1_ps(-BT_LARGE_FLOAT);
+  for (std::size_t i = 0; i < xs_.size(); i += 4) {
+    const __m128 dot = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&xs_[i]), dx), _mm_mul_ps(_mm_loadu_ps(&ys_[i]), dy)),
+        _mm_mul_ps(_mm_loadu_ps(&zs_[i]), dz));
+    _mm_store_ps(&dots[i], dot);
+    best = _mm_max_ps(dot, best);
+  }
+  best = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
+  best = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
+  top = _mm_cvtss_f32(best);
+#else
+  top = -BT_LARGE_FLOAT;
+  for (std::size_t i = 0; i < xs_.size(); ++i) {
+    dots[i] = dotOf(xs_[i], ys_[i], zs_[i], d);
+    if (dots[i] > top) top = dots[i];
+  }
+#endif
+  // Every point whose dot equals the largest is a mirror image of a searched point that reaches
+  // it too; the first of them all wins.
+  const btVector3* points = getUnscaledPoints();
+  int found = getNumPoints();
+  for (int j = 0; j < searched_; ++j) {
+    if (!(dots[j] == top)) continue;
+    for (int o : orbits_[static_cast<std::size_t>(j)]) {
+      const btVector3& p = points[o];
+      if (o < found && dotOf(p.x(), p.y(), p.z(), dir) == top) found = o;
+    }
+  }
+  return found < getNumPoints() ? found : 0;
 }
 
 btVector3 HullShape::localGetSupportingVertexWithoutMargin(const btVector3& dir) const {

@@ -51,7 +51,11 @@ PhysicsWorld::Scene::Scene(ContactQueue& queue)
     : config(poolSizes()),
       dispatcher(&config),
       solver(queue),
-      world(&dispatcher, &broadphase, &solver, &config) {}
+      world(&dispatcher, &broadphase, &solver, &config) {
+  // The track never moves: its bounds are set once as it joins (PhysicsWorld::join) rather
+  // than found again every step.
+  world.setForceUpdateAllAabbs(false);
+}
 
 PhysicsWorld::Scene::~Scene() {
   // Out of the world before anything is freed; the world goes before the objects' memory.

@@ -77,6 +77,11 @@ void PhysicsWorld::join(Entry& e) {
     scene_->world.addRigidBody(e.body, e.group, e.mask);
   } else {
     scene_->world.addCollisionObject(e.co.get(), e.group, e.mask);
+    if (e.fixed) {
+      // The bounds a step would give it, once; asleep, no step looks at them again.
+      scene_->world.updateSingleAabb(e.co.get());
+      e.co->forceActivationState(ISLAND_SLEEPING);
+    }
   }
   e.inWorld = true;
   e.joinedBefore = true;
