@@ -142,13 +142,28 @@ int HullShape::mirroredSupportIndex(const btVector3& dir) const {
   // it too; the first of them all wins.
   const btVector3* points = getUnscaledPoints();
   int found = getNumPoints();
-  for (int j = 0; j < searched_; ++j) {
-    if (!(dots[j] == top)) continue;
-    for (int o : orbits_[static_cast<std::size_t>(j)]) {
+  auto check = [&](std::size_t j) {
+    for (int o : orbits_[j]) {
       const btVector3& p = points[o];
       if (o < found && dotOf(p.x(), p.y(), p.z(), dir) == top) found = o;
     }
+  };
+#if defined(__SSE2__)
+  const __m128 topv = _mm_set1_ps(top);
+  for (std::size_t i = 0; i < xs_.size(); i += 4) {
+    // Padding copies the last searched point: its lanes stop the walk.
+    for (int mask = _mm_movemask_ps(_mm_cmpeq_ps(_mm_load_ps(&dots[i]), topv)); mask != 0;
+         mask &= mask - 1) {
+      const std::size_t j =
+          i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      if (j >= static_cast<std::size_t>(searched_)) break;
+      check(j);
+    }
   }
+#else
+  for (std::size_t j = 0; j < static_cast<std::size_t>(searched_); ++j)
+    if (dots[j] == top) check(j);
+#endif
   return found < getNumPoints() ? found : 0;
 }
 
