@@ -5,11 +5,13 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "core/collider_shape.h"
 #include "core/rigid_body.h"
+#include "core/scene_graph.h"
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/contact_queue.h"
 #include "platform/physics/physics_world.h"
@@ -78,6 +80,11 @@ struct PhysicsWorld::Scene {
   std::vector<int> bySlot;      // object slot -> the entry of its collider or body, or -1
   std::vector<int> rayTargets;  // entries a ray may hit, renewed when membership changes
   bool targetsStale = true;
+  // The membership pass runs again only when the scene graph has changed since the last one
+  // (SceneGraph::changes) or an entry's groups changed.
+  const SceneGraph* seenGraph = nullptr;
+  std::uint64_t seenChanges = 0;
+  bool refilterPending = false;
 
   btCollisionShape* keep(std::unique_ptr<btCollisionShape> s);
   // The collider's shape at `scale`, and in `core` the shape without its offset (for inertia).

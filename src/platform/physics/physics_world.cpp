@@ -93,8 +93,16 @@ void PhysicsWorld::leave(Entry& e) {
   e.inWorld = false;
 }
 
-void PhysicsWorld::updateMembership(Runtime&) {
+void PhysicsWorld::updateMembership(Runtime& rt) {
   Scene& s = *scene_;
+  // Whether an object is live changes only with its graph.
+  const SceneGraph& graph = rt.graph();
+  if (!s.targetsStale && !s.refilterPending && s.seenGraph == &graph &&
+      s.seenChanges == graph.changes())
+    return;
+  s.seenGraph = &graph;
+  s.seenChanges = graph.changes();
+  s.refilterPending = false;
   bool changed = s.targetsStale;
   s.targetsStale = false;
   for (Entry& e : s.entries) {
@@ -247,7 +255,10 @@ void PhysicsWorld::markVehicle(SceneObject object) {
   applyFilter(*e);
   e->body->forceActivationState(DISABLE_DEACTIVATION);
   // The world may be mid-step: the new groups take effect at the next membership pass.
-  if (e->inWorld) e->refilter = true;
+  if (e->inWorld) {
+    e->refilter = true;
+    scene_->refilterPending = true;
+  }
 }
 
 Vec3 PhysicsWorld::linearVelocity(SceneObject object) const {
