@@ -58,6 +58,7 @@ struct PhysicsWorld::Entry {
   const TriangleGrid* grid = nullptr;  // a static mesh's triangles, for rays
   // Fixed: the inverse of its world transform, which never changes.
   btTransform toLocal = btTransform::getIdentity();
+  bool localIsIdentity = false;  // toLocal leaves a point with no zero coordinate as it is
   int group = 0, mask = 0;
   Vec3 lastPosition;  // the object's transform when the body last matched it
   Quat lastRotation;
