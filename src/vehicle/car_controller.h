@@ -108,6 +108,7 @@ class CarController {
   void readPose(const VehicleBody& body);
   // Changes the body's yaw rate by `change` (rad/s) with a pure couple across the car.
   void changeYawRate(VehicleBody& body, float change) const;
+  void setSteerAngle(float angle);
   Vec3 wheelHeading(int wheel) const;
 
   CarParams params_;
@@ -131,6 +132,7 @@ class CarController {
   float brakeLimit_[kSpins] = {};
   float brakeTotal_[kSpins] = {};
   float steerAngle_ = 0;
+  float steerCos_ = 1, steerSin_ = 0;  // of steerAngle_, for both the step and the post-step
   float rollCentre_ = 0;  // metres above the contact where the sideways tire rows act
 
   // Pose read at the start of a step or post-step.
