@@ -166,9 +166,10 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   // Pulling the handbrake also takes the clutch, as a driver does to start a slide: the engine
   // no longer fights the locked axle, so a short tap is enough to break the rear loose.
   float throttle = pedals.handbrake > 0.05f ? 0.0f : pedals.drive;
+  const float spinBand = assist_.spinBand(vLatBody, forwardSpeed_);
   if (drivetrain_.gear() != Drivetrain::kReverse) {
     throttle *= assist_.tractionFactor(rearKappa, in.steer, pedals.handbrake, vLatBody, speed_);
-    throttle *= assist_.spinGuardThrottle(vLatBody, forwardSpeed_);
+    throttle *= assist_.spinGuardThrottleAt(spinBand);
   }
   drivetrain_.applyDrive(throttle, h);
 
@@ -253,7 +254,7 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     body.applyImpulse(f.lon * (vLong > 0 ? -impulse : impulse), w.point);
   }
 
-  float rate = assist_.yawDampingRate(vLatBody, forwardSpeed_, grounded);
+  float rate = assist_.yawDampingRateAt(spinBand, grounded);
   float yawChange = rate > 0 ? -dot(body.angularVelocity(), up_) * clamp01(rate * h) : 0.0f;
   if (grounded > 0)
     yawChange += slideGuard_.yawChange(bodySlip_, forwardSpeed_, h);
