@@ -52,15 +52,19 @@ TEST(HullShapeTest, PicksBulletsSupportPoint) {
   Sequence s;
   std::vector<btVector3> lopsided;
   for (int i = 0; i < 37; ++i) lopsided.emplace_back(s.next(), s.next() * 0.4f, s.next() * 2);
+  const btVector3 one(1, 1, 1), stretched(1.5f, 1, 0.75f);
   struct Case {
     const char* name;
     std::vector<btVector3> points;
     bool mirrored;
+    btVector3 scaling;
   } cases[] = {
-      {"car", carHull({1.85f, 0.623f, 4.17f}, 0.2f, 0.97f), true},
-      {"round ends", carHull({1.8f, 0.6f, 4.4f}, 0.1f, 1.0f), true},
-      {"box", carHull({1.8f, 0.6f, 4.4f}, 0.1f, 0.0f), true},
-      {"lopsided", lopsided, false},
+      {"car", carHull({1.85f, 0.623f, 4.17f}, 0.2f, 0.97f), true, one},
+      {"round ends", carHull({1.8f, 0.6f, 4.4f}, 0.1f, 1.0f), true, one},
+      {"box", carHull({1.8f, 0.6f, 4.4f}, 0.1f, 0.0f), true, one},
+      {"stretched car", carHull({1.85f, 0.623f, 4.17f}, 0.2f, 0.97f), true, stretched},
+      {"lopsided", lopsided, false, one},
+      {"stretched lopsided", lopsided, false, stretched},
   };
   const std::vector<btVector3> dirs = directions();
   for (const Case& c : cases) {
@@ -68,6 +72,8 @@ TEST(HullShapeTest, PicksBulletsSupportPoint) {
     for (const btVector3& p : c.points) bullet.addPoint(p, false);
     bullet.recalcLocalAabb();
     HullShape ours(c.points);
+    bullet.setLocalScaling(c.scaling);
+    ours.setLocalScaling(c.scaling);
     EXPECT_EQ(ours.mirrored(), c.mirrored) << c.name;
     EXPECT_NE(ours.getShapeType(), bullet.getShapeType()) << c.name;
     int mismatches = 0;

@@ -39,6 +39,8 @@ std::vector<std::array<int, 4>> mirrorOrbits(const std::vector<btVector3>& point
   return orbits;
 }
 
+bool isUnit(const btVector3& v) { return v.x() == 1 && v.y() == 1 && v.z() == 1; }
+
 float dotOf(float x, float y, float z, const btVector3& d) {
   return x * d.x() + y * d.y() + z * d.z();
 }
@@ -168,8 +170,19 @@ int HullShape::mirroredSupportIndex(const btVector3& dir) const {
 }
 
 btVector3 HullShape::localGetSupportingVertexWithoutMargin(const btVector3& dir) const {
-  if (getNumPoints() == 0) return btVector3(0, 0, 0);
+  if (searched_ == 0) return btVector3(0, 0, 0);
+  if (unitScale_) {
+    // Times one is no change: the point itself, as Bullet's product would give it.
+    const btVector3& p =
+        getUnscaledPoints()[mirrored() ? mirroredSupportIndex(dir) : supportIndex(dir)];
+    return btVector3(p.x(), p.y(), p.z());
+  }
   return getUnscaledPoints()[supportIndex(dir * m_localScaling)] * m_localScaling;
+}
+
+void HullShape::setLocalScaling(const btVector3& scaling) {
+  btConvexHullShape::setLocalScaling(scaling);
+  unitScale_ = isUnit(m_localScaling);
 }
 
 }  // namespace drift

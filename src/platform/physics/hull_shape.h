@@ -29,6 +29,7 @@ ATTRIBUTE_ALIGNED16(class) HullShape final : public btConvexHullShape {
   explicit HullShape(const std::vector<btVector3>& points);
 
   btVector3 localGetSupportingVertexWithoutMargin(const btVector3& dir) const override;
+  void setLocalScaling(const btVector3& scaling) override;
 
   // The index of the first point with the largest dot product with `dir` (points unscaled);
   // 0 when there is none.
@@ -47,6 +48,7 @@ ATTRIBUTE_ALIGNED16(class) HullShape final : public btConvexHullShape {
   std::vector<float> xs_, ys_, zs_;
   std::vector<std::array<int, 4>> orbits_;  // each searched point's index and its mirrors'
   int searched_ = 0;                        // real points in the columns
+  bool unitScale_ = true;                   // the local scaling is one every way
 };
 
 }  // namespace drift
