@@ -180,6 +180,19 @@ btVector3 HullShape::localGetSupportingVertexWithoutMargin(const btVector3& dir)
   return getUnscaledPoints()[supportIndex(dir * m_localScaling)] * m_localScaling;
 }
 
+btVector3 HullShape::localGetSupportingVertex(const btVector3& dir) const {
+  // Bullet's hull's own, with the calls it makes through the table made directly.
+  btVector3 support = HullShape::localGetSupportingVertexWithoutMargin(dir);
+  const btScalar margin = m_collisionMargin;
+  if (margin != btScalar(0)) {
+    btVector3 unit = dir;
+    if (unit.length2() < SIMD_EPSILON * SIMD_EPSILON) unit.setValue(-1, -1, -1);
+    unit.normalize();
+    support += margin * unit;
+  }
+  return support;
+}
+
 void HullShape::setLocalScaling(const btVector3& scaling) {
   btConvexHullShape::setLocalScaling(scaling);
   unitScale_ = isUnit(m_localScaling);

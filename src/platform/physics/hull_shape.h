@@ -29,6 +29,7 @@ ATTRIBUTE_ALIGNED16(class) HullShape final : public btConvexHullShape {
   explicit HullShape(const std::vector<btVector3>& points);
 
   btVector3 localGetSupportingVertexWithoutMargin(const btVector3& dir) const override;
+  btVector3 localGetSupportingVertex(const btVector3& dir) const override;
   void setLocalScaling(const btVector3& scaling) override;
 
   // The index of the first point with the largest dot product with `dir` (points unscaled);
