@@ -95,7 +95,7 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   // 2. Wheel rays and suspension. Compression rates are all read before any load is applied,
   // so the order of the wheels does not matter.
   const float rayLength = wp.restLength + wp.radius;
-  const Vec3 worldUp = normalized(-gravity_);
+  const Vec3 worldUp = worldUp_;
   float compressionRate[kWheels] = {};
   for (int i = 0; i < kWheels; ++i) {
     WheelState& w = wheels_[i];

@@ -64,7 +64,10 @@ class CarController {
   void reset(float forwardSpeed = 0);
 
   // Gravity the world will add after step(); the tire rows cancel its share along the ground.
-  void setGravity(Vec3 g) { gravity_ = g; }
+  void setGravity(Vec3 g) {
+    gravity_ = g;
+    worldUp_ = normalized(-g);
+  }
 
   bool isDrifting() const { return detector_.isDrifting(); }
   float speed() const { return speed_; }                // m/s, after the last step
@@ -118,6 +121,7 @@ class CarController {
   SlideGuard slideGuard_;
   DriftDetector detector_;
   Vec3 gravity_{0, -9.81f, 0};
+  Vec3 worldUp_ = normalized(-gravity_);  // against gravity, found when it is set
 
   std::array<Vec3, kWheels> hardpoints_{};
   std::array<WheelState, kWheels> wheels_{};
