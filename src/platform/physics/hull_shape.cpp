@@ -1,5 +1,6 @@
 #include "platform/physics/hull_shape.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #if defined(__SSE2__)
@@ -52,6 +53,10 @@ HullShape::HullShape(const std::vector<btVector3>& points) {
   recalcLocalAabb();
   m_shapeType = CUSTOM_POLYHEDRAL_SHAPE_TYPE;
   orbits_ = mirrorOrbits(points);
+  for (auto orbit : orbits_) {
+    std::sort(orbit.begin(), orbit.end());
+    ascending_.push_back(orbit);
+  }
   std::vector<btVector3> searched;
   if (orbits_.empty())
     searched = points;
@@ -142,12 +147,24 @@ int HullShape::mirroredSupportIndex(const btVector3& dir) const {
 #endif
   // Every point whose dot equals the largest is a mirror image of a searched point that reaches
   // it too; the first of them all wins.
+  // The image on the direction's side reaches it by construction; of the others only those
+  // before it, walked in order, need a look.
   const btVector3* points = getUnscaledPoints();
+  const int side = (dir.x() < 0 ? 1 : 0) | (dir.z() < 0 ? 2 : 0);
   int found = getNumPoints();
   auto check = [&](std::size_t j) {
-    for (int o : orbits_[j]) {
+    const int reaching = orbits_[j][static_cast<std::size_t>(side)];
+    for (int o : ascending_[j]) {
+      if (o >= found) return;
+      if (o == reaching) {
+        found = o;
+        return;
+      }
       const btVector3& p = points[o];
-      if (o < found && dotOf(p.x(), p.y(), p.z(), dir) == top) found = o;
+      if (dotOf(p.x(), p.y(), p.z(), dir) == top) {
+        found = o;
+        return;
+      }
     }
   };
 #if defined(__SSE2__)

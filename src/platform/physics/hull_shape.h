@@ -47,9 +47,10 @@ ATTRIBUTE_ALIGNED16(class) HullShape final : public btConvexHullShape {
   // Columns of x, y, z, padded to a multiple of four with the last point's copies, which never
   // come first: all the points, or for a mirrored hull the quarter with x > 0 and z > 0.
   std::vector<float> xs_, ys_, zs_;
-  std::vector<std::array<int, 4>> orbits_;  // each searched point's index and its mirrors'
-  int searched_ = 0;                        // real points in the columns
-  bool unitScale_ = true;                   // the local scaling is one every way
+  // Each searched point's index and its mirrors' (across x, z, both), and the same in order.
+  std::vector<std::array<int, 4>> orbits_, ascending_;
+  int searched_ = 0;       // real points in the columns
+  bool unitScale_ = true;  // the local scaling is one every way
 };
 
 }  // namespace drift
