@@ -51,10 +51,14 @@ PhysicsWorld::Scene::Scene(ContactQueue& queue)
     : config(poolSizes()),
       dispatcher(&config),
       solver(queue),
-      world(&dispatcher, &broadphase, &solver, &config) {
-  // The track never moves: its bounds are set once as it joins (PhysicsWorld::join) rather
-  // than found again every step.
-  world.setForceUpdateAllAabbs(false);
+      world(&dispatcher, &broadphase, &solver, &config) {}
+
+void TrackWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); i++) {
+    btCollisionObject* co = m_collisionObjects[i];
+    if (co->getUserIndex2() == kFixed) continue;
+    if (m_forceUpdateAllAabbs || co->isActive()) updateSingleAabb(co);
+  }
 }
 
 PhysicsWorld::Scene::~Scene() {

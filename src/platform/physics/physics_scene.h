@@ -40,6 +40,18 @@ inline btTransform transformOf(SceneObject o) {
   return btTransform(toBt(o.rotation()), toBt(o.position()));
 }
 
+// Bullet's world, whose AABB pass leaves out the track: its parts never move, so their bounds,
+// set once as each joins (PhysicsWorld::join), would be found the same every step. Every other
+// object is updated as Bullet updates it, in the same order.
+class TrackWorld final : public btDiscreteDynamicsWorld {
+ public:
+  // The user index 2 of a collision object that never moves.
+  static constexpr int kFixed = 1;
+
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override;
+};
+
 struct PhysicsWorld::Entry {
   enum class Kind { Static, Dynamic, Kinematic };
   SceneObject object;
@@ -72,7 +84,7 @@ struct PhysicsWorld::Scene {
   ReservingDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   FinishingSolver solver;
-  btDiscreteDynamicsWorld world;
+  TrackWorld world;
   std::vector<std::unique_ptr<btTriangleMesh>> meshes;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<TriangleGrid>> grids;

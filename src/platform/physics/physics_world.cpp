@@ -78,9 +78,9 @@ void PhysicsWorld::join(Entry& e) {
   } else {
     scene_->world.addCollisionObject(e.co.get(), e.group, e.mask);
     if (e.fixed) {
-      // The bounds a step would give it, once; asleep, no step looks at them again.
+      // The bounds a step would give it, once (TrackWorld::updateAabbs passes it by).
       scene_->world.updateSingleAabb(e.co.get());
-      e.co->forceActivationState(ISLAND_SLEEPING);
+      e.co->setUserIndex2(TrackWorld::kFixed);
     }
   }
   e.inWorld = true;
