@@ -137,7 +137,7 @@ class CarController {
   float brakeTotal_[kSpins] = {};
   float steerAngle_ = 0;
   float steerCos_ = 1, steerSin_ = 0;  // of steerAngle_, for both the step and the post-step
-  float rollCentre_ = 0;  // metres above the contact where the sideways tire rows act
+  float rollCentre_ = 0;               // metres above the contact where the sideways tire rows act
 
   // Pose read at the start of a step or post-step.
   Vec3 pos_, right_, up_, fwd_;
