@@ -146,9 +146,8 @@ int HullShape::mirroredSupportIndex(const btVector3& dir) const {
   }
 #endif
   // Every point whose dot equals the largest is a mirror image of a searched point that reaches
-  // it too; the first of them all wins.
-  // The image on the direction's side reaches it by construction; of the others only those
-  // before it, walked in order, need a look.
+  // it too; the first of them all wins. The image on the direction's side reaches it by
+  // construction; of the others only those before it, walked in order, need a look.
   const btVector3* points = getUnscaledPoints();
   const int side = (dir.x() < 0 ? 1 : 0) | (dir.z() < 0 ? 2 : 0);
   int found = getNumPoints();
