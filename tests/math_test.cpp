@@ -34,6 +34,18 @@ TEST(MathTest, EulerAnglesReadBackInZeroTo360) {
   for (const auto& c : cases) expectNear(Quat::euler(c.in).eulerAngles(), c.out, 1e-3f);
 }
 
+TEST(MathTest, EulerYawIsTheYawOfEulerAngles) {
+  // Bit for bit, looking straight up and down too, where yaw and roll are one turn.
+  int differ = 0;
+  for (float pitch : {-90.0f, -89.999f, -45.0f, 0.0f, 30.0f, 89.99f, 90.0f, 270.0f})
+    for (float yaw = -360; yaw <= 360; yaw += 7.3f)
+      for (float roll : {0.0f, 12.5f, -170.0f}) {
+        const Quat q = Quat::euler({pitch, yaw, roll});
+        if (q.eulerYaw() != q.eulerAngles().y) ++differ;
+      }
+  EXPECT_EQ(differ, 0);
+}
+
 TEST(MathTest, LookRotationFacesThePointWithWorldUp) {
   Quat q = Quat::lookRotation({3, -4, 0});
   expectNear(q * Vec3{0, 0, 1}, {0.6f, -0.8f, 0});

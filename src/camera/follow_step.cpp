@@ -8,7 +8,7 @@ void followOver(SceneObject self, SceneObject target) {
   const Vec3 over = target.position();
   self.setPosition({over.x, self.position().y, over.z});
   const Vec3 own = self.eulerAngles();
-  self.setEulerAngles({own.x, target.eulerAngles().y, own.z});
+  self.setEulerAngles({own.x, target.rotation().eulerYaw(), own.z});
 }
 
 }  // namespace drift

@@ -54,4 +54,13 @@ Vec3 Quat::eulerAngles() const {
   return {wrap360(pitch * kRadToDeg), wrap360(yaw * kRadToDeg), wrap360(roll * kRadToDeg)};
 }
 
+float Quat::eulerYaw() const {
+  // As eulerAngles() finds it.
+  Vec3 f = *this * Vec3{0, 0, 1};
+  float pitch = std::asin(clamp(-f.y, -1.0f, 1.0f));
+  if (std::cos(pitch) > 1e-4f) return wrap360(std::atan2(f.x, f.z) * kRadToDeg);
+  Vec3 r = *this * Vec3{1, 0, 0};
+  return wrap360(std::atan2(-r.z, r.x) * kRadToDeg);
+}
+
 }  // namespace drift

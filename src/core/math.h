@@ -57,6 +57,8 @@ struct Quat {
   static Quat lookRotation(Vec3 forward);
   // Euler angles read back, each in [0, 360).
   Vec3 eulerAngles() const;
+  // eulerAngles().y, bit for bit, without finding the roll.
+  float eulerYaw() const;
 };
 
 // a after b

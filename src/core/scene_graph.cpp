@@ -20,6 +20,7 @@ SceneObject SceneGraph::create(const ObjectDesc& d) {
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
   }
+  ++changes_;
   Slot& s = slots_[index];
   s.alive = true;
   s.pendingDestroy = false;
@@ -50,6 +51,7 @@ void SceneGraph::setParent(SceneObject child, SceneObject parent) {
   Slot* c = slot(child);
   const Slot* p = slot(parent);
   if (c) c->parent = p ? static_cast<std::int32_t>(p - slots_.data()) : -1;
+  ++changes_;
 }
 
 void SceneGraph::commitStaged() {
@@ -87,6 +89,7 @@ void SceneGraph::queueDestroy(SceneObject o) {
   // The object and every child go, children after their parent, in scene order.
   for (std::uint32_t i : order_) {
     if (!slots_[i].pendingDestroy && isAncestor(o.index(), i)) {
+      ++changes_;
       slots_[i].pendingDestroy = true;
       destroyQueue_.push_back(i);
     }
@@ -139,6 +142,7 @@ Quat SceneGraph::worldRotation(std::uint32_t index) const {
 void SceneGraph::free(std::uint32_t index) {
   Slot& s = slots_[index];
   if (!s.alive) return;
+  ++changes_;
   s.components.clear();
   s.scripts.clear();
   s.name.clear();
@@ -152,6 +156,7 @@ void SceneGraph::free(std::uint32_t index) {
 void SceneGraph::setActive(std::uint32_t index, bool active) {
   Slot& s = slots_[index];
   if (s.active == active) return;
+  ++changes_;
   s.active = active;
   if (observer_) observer_->activationChanged(index);
 }

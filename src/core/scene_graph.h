@@ -75,6 +75,9 @@ class SceneGraph {
   void flushDestroyed();
 
   bool isAncestor(std::uint32_t ancestor, std::uint32_t index) const;
+  // Counts the changes that can make an object present or gone, shown or hidden, or pending
+  // destruction: who keeps the answers for its objects asks again only when this moves.
+  std::uint64_t changes() const { return changes_; }
   const std::vector<SceneScript*>& scripts(std::uint32_t index) const {
     return slots_[index].scripts;
   }
@@ -94,6 +97,8 @@ class SceneGraph {
     std::vector<std::unique_ptr<Component>> components;
     std::vector<SceneScript*> scripts;  // owned by the runtime
   };
+
+  std::uint64_t changes_ = 0;
 
   const Slot* slot(const SceneObject& o) const;
   Slot* slot(const SceneObject& o);

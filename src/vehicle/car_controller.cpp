@@ -40,7 +40,7 @@ void CarController::reset(float forwardSpeed) {
   slideGuard_.reset();
   detector_ = DriftDetector(params_.drift.slipThreshold);
   frontSpin_[0] = frontSpin_[1] = forwardSpeed / params_.wheels.radius;
-  steerAngle_ = 0;
+  setSteerAngle(0);
   for (int i = 0; i < kWheels; ++i) {
     wheels_[i] = WheelState{};
     wheels_[i].suspensionLength = params_.wheels.restLength;
@@ -68,9 +68,15 @@ void CarController::readPose(const VehicleBody& body) {
       speed_ < params_.drift.slipFloorSpeed ? 0.0f : std::atan2(dot(v, right_), forwardSpeed_);
 }
 
+void CarController::setSteerAngle(float angle) {
+  steerAngle_ = angle;
+  steerCos_ = std::cos(angle);
+  steerSin_ = std::sin(angle);
+}
+
 Vec3 CarController::wheelHeading(int wheel) const {
   if (isRear(wheel)) return fwd_;
-  return fwd_ * std::cos(steerAngle_) + right_ * std::sin(steerAngle_);
+  return fwd_ * steerCos_ + right_ * steerSin_;
 }
 
 void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
@@ -84,12 +90,12 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   // 1. Steering, from the velocity the front axle has now.
   Vec3 frontCentre = pos_ + fwd_ * frontAxleOffset(params_.chassis);
   Vec3 vFront = body.velocityAt(frontCentre);
-  steerAngle_ = assist_.steer(in.steer, speed_, dot(vFront, right_), dot(vFront, fwd_), h);
+  setSteerAngle(assist_.steer(in.steer, speed_, dot(vFront, right_), dot(vFront, fwd_), h));
 
   // 2. Wheel rays and suspension. Compression rates are all read before any load is applied,
   // so the order of the wheels does not matter.
   const float rayLength = wp.restLength + wp.radius;
-  const Vec3 worldUp = normalized(-gravity_);
+  const Vec3 worldUp = worldUp_;
   float compressionRate[kWheels] = {};
   for (int i = 0; i < kWheels; ++i) {
     WheelState& w = wheels_[i];
@@ -160,9 +166,10 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
   // Pulling the handbrake also takes the clutch, as a driver does to start a slide: the engine
   // no longer fights the locked axle, so a short tap is enough to break the rear loose.
   float throttle = pedals.handbrake > 0.05f ? 0.0f : pedals.drive;
+  const float spinBand = assist_.spinBand(vLatBody, forwardSpeed_);
   if (drivetrain_.gear() != Drivetrain::kReverse) {
     throttle *= assist_.tractionFactor(rearKappa, in.steer, pedals.handbrake, vLatBody, speed_);
-    throttle *= assist_.spinGuardThrottle(vLatBody, forwardSpeed_);
+    throttle *= assist_.spinGuardThrottleAt(spinBand);
   }
   drivetrain_.applyDrive(throttle, h);
 
@@ -247,7 +254,7 @@ void CarController::step(VehicleBody& body, const DriveControls& in, float h) {
     body.applyImpulse(f.lon * (vLong > 0 ? -impulse : impulse), w.point);
   }
 
-  float rate = assist_.yawDampingRate(vLatBody, forwardSpeed_, grounded);
+  float rate = assist_.yawDampingRateAt(spinBand, grounded);
   float yawChange = rate > 0 ? -dot(body.angularVelocity(), up_) * clamp01(rate * h) : 0.0f;
   if (grounded > 0)
     yawChange += slideGuard_.yawChange(bodySlip_, forwardSpeed_, h);

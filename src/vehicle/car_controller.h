@@ -64,7 +64,10 @@ class CarController {
   void reset(float forwardSpeed = 0);
 
   // Gravity the world will add after step(); the tire rows cancel its share along the ground.
-  void setGravity(Vec3 g) { gravity_ = g; }
+  void setGravity(Vec3 g) {
+    gravity_ = g;
+    worldUp_ = normalized(-g);
+  }
 
   bool isDrifting() const { return detector_.isDrifting(); }
   float speed() const { return speed_; }                // m/s, after the last step
@@ -108,6 +111,7 @@ class CarController {
   void readPose(const VehicleBody& body);
   // Changes the body's yaw rate by `change` (rad/s) with a pure couple across the car.
   void changeYawRate(VehicleBody& body, float change) const;
+  void setSteerAngle(float angle);
   Vec3 wheelHeading(int wheel) const;
 
   CarParams params_;
@@ -117,6 +121,7 @@ class CarController {
   SlideGuard slideGuard_;
   DriftDetector detector_;
   Vec3 gravity_{0, -9.81f, 0};
+  Vec3 worldUp_ = normalized(-gravity_);  // against gravity, found when it is set
 
   std::array<Vec3, kWheels> hardpoints_{};
   std::array<WheelState, kWheels> wheels_{};
@@ -131,7 +136,8 @@ class CarController {
   float brakeLimit_[kSpins] = {};
   float brakeTotal_[kSpins] = {};
   float steerAngle_ = 0;
-  float rollCentre_ = 0;  // metres above the contact where the sideways tire rows act
+  float steerCos_ = 1, steerSin_ = 0;  // of steerAngle_, for both the step and the post-step
+  float rollCentre_ = 0;               // metres above the contact where the sideways tire rows act
 
   // Pose read at the start of a step or post-step.
   Vec3 pos_, right_, up_, fwd_;

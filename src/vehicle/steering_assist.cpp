@@ -60,11 +60,17 @@ float SteeringAssist::spinBand(float vLat, float vLong) const {
 }
 
 float SteeringAssist::spinGuardThrottle(float vLat, float vLong) const {
-  return 1.0f - a_.spinGuard * spinBand(vLat, vLong);
+  return spinGuardThrottleAt(spinBand(vLat, vLong));
 }
 
 float SteeringAssist::yawDampingRate(float vLat, float vLong, int groundedWheels) const {
-  float guard = a_.spinGuard * a_.spinGuardYawRate * spinBand(vLat, vLong);
+  return yawDampingRateAt(spinBand(vLat, vLong), groundedWheels);
+}
+
+float SteeringAssist::spinGuardThrottleAt(float band) const { return 1.0f - a_.spinGuard * band; }
+
+float SteeringAssist::yawDampingRateAt(float band, int groundedWheels) const {
+  float guard = a_.spinGuard * a_.spinGuardYawRate * band;
   float always = a_.yawDamping * a_.yawDampingRate * static_cast<float>(groundedWheels) / 4.0f;
   return guard + always;
 }

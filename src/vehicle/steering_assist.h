@@ -42,6 +42,9 @@ class SteeringAssist {
   float spinGuardThrottle(float vLat, float vLong) const;
   // Yaw damping in 1/s: the spin guard's share plus the always-on share.
   float yawDampingRate(float vLat, float vLong, int groundedWheels) const;
+  // The same two from a spinBand already found, which a step needs for both.
+  float spinGuardThrottleAt(float band) const;
+  float yawDampingRateAt(float band, int groundedWheels) const;
 
   // A pad stick: dead zone, then a response curve that keeps small moves fine.
   float shapePad(float x) const;

@@ -122,8 +122,9 @@ void VehiclePackage::preStep(float h) {
       if (autopilotOn_) {
         AutopilotCar state;
         state.position = chassis->position();
-        state.forward = chassis->rotation() * Vec3{0, 0, 1};
-        state.up = chassis->rotation() * Vec3{0, 1, 0};
+        const Quat rotation = chassis->rotation();
+        state.forward = rotation * Vec3{0, 0, 1};
+        state.up = rotation * Vec3{0, 1, 0};
         state.velocity = chassis->linearVelocity();
         state.wheelbase = controller->params().chassis.wheelbase;
         state.inputLock = controller->steering().inputLock(length(state.velocity)) * kDegToRad;

@@ -16,6 +16,18 @@ namespace {
 // What an object with a body but no collider collides as.
 constexpr float kBareBodyRadius = 0.25f;
 
+// A unit basis and no offset: each coordinate of a point it moves comes out as x·1 + y·0 + z·0
+// + 0, which is x itself unless x is zero (whose sign the sum may change).
+bool isIdentity(const btTransform& t) {
+  const btMatrix3x3& b = t.getBasis();
+  for (int i = 0; i < 3; ++i) {
+    if (t.getOrigin()[i] != 0) return false;
+    for (int j = 0; j < 3; ++j)
+      if (b[i][j] != (i == j ? 1.0f : 0.0f)) return false;
+  }
+  return true;
+}
+
 // What a collider's sizes are multiplied by: the scale of the object and all its parents, each
 // without its sign, as a mirror does not change a size.
 Vec3 sizeScale(SceneObject o) {
@@ -148,6 +160,7 @@ void PhysicsWorld::rebuild(Runtime& rt) {
         }
         co->setUserIndex(static_cast<int>(s.entries.size()));
         e.toLocal = co->getWorldTransform().inverse();
+        e.localIsIdentity = isIdentity(e.toLocal);
         e.co = std::move(co);
         applyFilter(e);
         s.entries.push_back(std::move(e));

@@ -27,12 +27,13 @@ class TriangleRay final : public btTriangleRaycastCallback {
       : btTriangleRaycastCallback(btVector3(0, 0, 0), btVector3(0, 0, 0), out.m_flags), out_(out) {}
 
   // Takes the segment into the object's frame; returns its bounds there.
-  // `local`: the inverse of the object's world transform.
-  void begin(const btCollisionObject* co, const btTransform& local, const btVector3& from,
+  // `local`: the inverse of the object's world transform, or null when it leaves the segment's
+  // ends as they are.
+  void begin(const btCollisionObject* co, const btTransform* local, const btVector3& from,
              const btVector3& to, btVector3& lo, btVector3& hi) {
     object_ = co;
-    m_from = local * from;
-    m_to = local * to;
+    m_from = local ? *local * from : from;
+    m_to = local ? *local * to : to;
     m_hitFraction = out_.m_closestHitFraction;
     lo = m_from;
     lo.setMin(m_to);
@@ -68,6 +69,10 @@ bool PhysicsWorld::raycast(Vec3 from, Vec3 to, const btCollisionObject* ignore, 
   lo.setMin(t);
   hi.setMax(t);
   const btTransform fromT(btQuaternion::getIdentity(), f), toT(btQuaternion::getIdentity(), t);
+  // An identity transform moves a point with a zero coordinate by the sign of that zero alone;
+  // only such a segment takes it the long way.
+  const bool noZero =
+      f.x() != 0 && f.y() != 0 && f.z() != 0 && t.x() != 0 && t.y() != 0 && t.z() != 0;
   for (int k : scene_->rayTargets) {
     const Entry& e = scene_->entries[static_cast<std::size_t>(k)];
     const btCollisionObject* co = e.co.get();
@@ -77,12 +82,12 @@ bool PhysicsWorld::raycast(Vec3 from, Vec3 to, const btCollisionObject* ignore, 
     if (e.grid || e.plane) {
       btVector3 localLo, localHi;
       btTransform moved;
-      const btTransform* local = &e.toLocal;
+      const btTransform* local = e.localIsIdentity && noZero ? nullptr : &e.toLocal;
       if (!e.fixed) {
         moved = co->getWorldTransform().inverse();
         local = &moved;
       }
-      triangles.begin(co, *local, f, t, localLo, localHi);
+      triangles.begin(co, local, f, t, localLo, localHi);
       if (e.grid)
         e.grid->query(localLo, localHi, triangles);
       else

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "platform/physics/hull_shape.h"
 
 namespace drift {
 
@@ -50,6 +53,14 @@ PhysicsWorld::Scene::Scene(ContactQueue& queue)
       solver(queue),
       world(&dispatcher, &broadphase, &solver, &config) {}
 
+void TrackWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); i++) {
+    btCollisionObject* co = m_collisionObjects[i];
+    if (co->getUserIndex2() == kFixed) continue;
+    if (m_forceUpdateAllAabbs || co->isActive()) updateSingleAabb(co);
+  }
+}
+
 PhysicsWorld::Scene::~Scene() {
   // Out of the world before anything is freed; the world goes before the objects' memory.
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)
@@ -79,10 +90,10 @@ btCollisionShape* PhysicsWorld::Scene::makeShape(const ColliderShape& c, Vec3 sc
     };
     if (dynamic) {
       if (count == 0) return nullptr;
-      auto hull = std::make_unique<btConvexHullShape>();
-      for (std::int32_t i = 0; i < count; ++i) hull->addPoint(at(i), false);
-      hull->recalcLocalAabb();
-      core = keep(std::move(hull));
+      std::vector<btVector3> points;
+      points.reserve(static_cast<std::size_t>(count));
+      for (std::int32_t i = 0; i < count; ++i) points.push_back(at(i));
+      core = keep(std::make_unique<HullShape>(points));
       return core;
     }
     auto mesh = std::make_unique<btTriangleMesh>();

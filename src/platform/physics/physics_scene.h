@@ -5,11 +5,13 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "core/collider_shape.h"
 #include "core/rigid_body.h"
+#include "core/scene_graph.h"
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/contact_queue.h"
 #include "platform/physics/physics_world.h"
@@ -38,6 +40,18 @@ inline btTransform transformOf(SceneObject o) {
   return btTransform(toBt(o.rotation()), toBt(o.position()));
 }
 
+// Bullet's world, whose AABB pass leaves out the track: its parts never move, so their bounds,
+// set once as each joins (PhysicsWorld::join), would be found the same every step. Every other
+// object is updated as Bullet updates it, in the same order.
+class TrackWorld final : public btDiscreteDynamicsWorld {
+ public:
+  // The user index 2 of a collision object that never moves.
+  static constexpr int kFixed = 1;
+
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override;
+};
+
 struct PhysicsWorld::Entry {
   enum class Kind { Static, Dynamic, Kinematic };
   SceneObject object;
@@ -56,6 +70,7 @@ struct PhysicsWorld::Entry {
   const TriangleGrid* grid = nullptr;  // a static mesh's triangles, for rays
   // Fixed: the inverse of its world transform, which never changes.
   btTransform toLocal = btTransform::getIdentity();
+  bool localIsIdentity = false;  // toLocal leaves a point with no zero coordinate as it is
   int group = 0, mask = 0;
   Vec3 lastPosition;  // the object's transform when the body last matched it
   Quat lastRotation;
@@ -69,7 +84,7 @@ struct PhysicsWorld::Scene {
   ReservingDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   FinishingSolver solver;
-  btDiscreteDynamicsWorld world;
+  TrackWorld world;
   std::vector<std::unique_ptr<btTriangleMesh>> meshes;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<TriangleGrid>> grids;
@@ -78,6 +93,11 @@ struct PhysicsWorld::Scene {
   std::vector<int> bySlot;      // object slot -> the entry of its collider or body, or -1
   std::vector<int> rayTargets;  // entries a ray may hit, renewed when membership changes
   bool targetsStale = true;
+  // The membership pass runs again only when the scene graph has changed since the last one
+  // (SceneGraph::changes) or an entry's groups changed.
+  const SceneGraph* seenGraph = nullptr;
+  std::uint64_t seenChanges = 0;
+  bool refilterPending = false;
 
   btCollisionShape* keep(std::unique_ptr<btCollisionShape> s);
   // The collider's shape at `scale`, and in `core` the shape without its offset (for inertia).

@@ -77,6 +77,11 @@ void PhysicsWorld::join(Entry& e) {
     scene_->world.addRigidBody(e.body, e.group, e.mask);
   } else {
     scene_->world.addCollisionObject(e.co.get(), e.group, e.mask);
+    if (e.fixed) {
+      // The bounds a step would give it, once (TrackWorld::updateAabbs passes it by).
+      scene_->world.updateSingleAabb(e.co.get());
+      e.co->setUserIndex2(TrackWorld::kFixed);
+    }
   }
   e.inWorld = true;
   e.joinedBefore = true;
@@ -88,8 +93,16 @@ void PhysicsWorld::leave(Entry& e) {
   e.inWorld = false;
 }
 
-void PhysicsWorld::updateMembership(Runtime&) {
+void PhysicsWorld::updateMembership(Runtime& rt) {
   Scene& s = *scene_;
+  // Whether an object is live changes only with its graph.
+  const SceneGraph& graph = rt.graph();
+  if (!s.targetsStale && !s.refilterPending && s.seenGraph == &graph &&
+      s.seenChanges == graph.changes())
+    return;
+  s.seenGraph = &graph;
+  s.seenChanges = graph.changes();
+  s.refilterPending = false;
   bool changed = s.targetsStale;
   s.targetsStale = false;
   for (Entry& e : s.entries) {
@@ -242,7 +255,10 @@ void PhysicsWorld::markVehicle(SceneObject object) {
   applyFilter(*e);
   e->body->forceActivationState(DISABLE_DEACTIVATION);
   // The world may be mid-step: the new groups take effect at the next membership pass.
-  if (e->inWorld) e->refilter = true;
+  if (e->inWorld) {
+    e->refilter = true;
+    scene_->refilterPending = true;
+  }
 }
 
 Vec3 PhysicsWorld::linearVelocity(SceneObject object) const {

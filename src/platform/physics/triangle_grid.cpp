@@ -57,6 +57,8 @@ TriangleGrid::TriangleGrid(btStridingMeshInterface& mesh) {
   z0_ = lo.z();
   nx_ = static_cast<int>((hi.x() - x0_) / kCellSize) + 1;
   nz_ = static_cast<int>((hi.z() - z0_) / kCellSize) + 1;
+  x1_ = x0_ + static_cast<float>(nx_) * kCellSize;
+  z1_ = z0_ + static_cast<float>(nz_) * kCellSize;
   // Count, then fill: each triangle goes into every cell its bounds touch.
   cellStart_.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(nz_) + 1, 0);
   auto eachCell = [&](const Triangle& t, auto&& f) {
@@ -90,9 +92,7 @@ int TriangleGrid::cellZ(float z) const { return cellOf(z - z0_, nz_); }
 void TriangleGrid::query(const btVector3& lo, const btVector3& hi,
                          btTriangleCallback& callback) const {
   if (triangles_.empty()) return;
-  const float x1 = x0_ + static_cast<float>(nx_) * kCellSize;
-  const float z1 = z0_ + static_cast<float>(nz_) * kCellSize;
-  if (hi.x() < x0_ || hi.z() < z0_ || lo.x() > x1 || lo.z() > z1) return;
+  if (hi.x() < x0_ || hi.z() < z0_ || lo.x() > x1_ || lo.z() > z1_) return;
   const int cx1 = cellX(lo.x()), cx2 = cellX(hi.x());
   const int cz1 = cellZ(lo.z()), cz2 = cellZ(hi.z());
   for (int z = cz1; z <= cz2; ++z) {

@@ -39,6 +39,7 @@ class TriangleGrid {
   std::vector<int> cellStart_;  // cells row by row along x, then one past the last
   std::vector<int> cellItems_;  // places in triangles_
   float x0_ = 0, z0_ = 0;
+  float x1_ = 0, z1_ = 0;  // the far edges of the last cells
   int nx_ = 0, nz_ = 0;
 };
 
