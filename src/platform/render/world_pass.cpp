@@ -8,6 +8,7 @@
 #include "platform/render/piece_view.h"
 #include "platform/render/shaders.h"
 #include "platform/render/shadow_pass.h"
+#include "platform/render/sky_extent.h"
 #include "platform/render/texture_cache.h"
 
 namespace drift::gfx {
@@ -424,16 +425,20 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
   drawPieces(v.viewProj, false, useMap);
   if (v.ortho) drawMarkers(v.orthoSize * 0.14f);
 
-  // The sky, only where nothing stands.
-  if (!v.ortho) {
+  // The sky, only where nothing stands, and only above the horizon: below it, the clear colour
+  // is the sky's.
+  const Mat4 inv = inverted(v.viewProj);
+  if (const PixelBox sky = v.ortho ? PixelBox{} : skyExtent(inv, v.width, v.height); !sky.empty()) {
     glUseProgram(skyProgram);
-    const Mat4 inv = inverted(v.viewProj);
     glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inv.m);
     glUniform3f(skyHorizon, content.sky.horizon.x, content.sky.horizon.y, content.sky.horizon.z);
     glUniform3f(skyZenith, content.sky.zenith.x, content.sky.zenith.y, content.sky.zenith.z);
     glUniform3f(skySun, kSunDir.x, kSunDir.y, kSunDir.z);
     glBindVertexArray(emptyVao);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(sky.x, sky.y, sky.width, sky.height);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_SCISSOR_TEST);
     worldNow = -1;
   }
 
