@@ -174,8 +174,7 @@ void WorldPass::upload() {
                static_cast<GLsizeiptr>(content.mesh.indices.size() * sizeof(std::uint32_t)),
                content.mesh.indices.data(), GL_STATIC_DRAW);
   // The GPU has it now; keep only the piece list.
-  content.mesh.vertices = {};
-  content.mesh.indices = {};
+  content.mesh.release();
 }
 
 // ---------------------------------------------------------------------------------------------
