@@ -341,8 +341,10 @@ bool WorldPass::mapFor(const View& v) {
     if (const std::optional<View> b = map.begin(content, v)) {
       beginView(*b, map.framebuffer(), content.sky.horizon);
       for (const Piece& p : content.pieces)
-        if (p.worldSpace && !p.translucent && visible(p) && inView(b->viewProj, p))
+        if (p.worldSpace && !p.translucent && visible(p) && inView(b->viewProj, p)) {
           drawPiece(p, Mat4{}, p.range, 0);
+          map.drew(p.range.count);
+        }
       glBindVertexArray(0);
       map.end();
     }
