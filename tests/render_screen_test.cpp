@@ -875,6 +875,8 @@ TEST_F(RenderScreen, ATrackWithItsCarSkidsMinimapAndOverlayAllocatesNothingAfter
   EXPECT_EQ(s.cars, 1);
   EXPECT_EQ(s.renderTargets, 1);
   EXPECT_GT(s.uiQuads, 0);
+  // The GPU has the scene's mesh: the game keeps none of it, not even the vectors' room.
+  EXPECT_EQ(s.meshBytesKept, 0u);
   std::string error;
   const test::TempDir dir;
   EXPECT_TRUE(renderer.screenshot(dir.file("track.png"), error)) << error;

@@ -404,6 +404,14 @@ bool loadCarModel(const std::string& path, const std::string& bodyMaterial,
     error = path + ": " + why;
     return false;
   }
+  // Kept for the whole run, twenty of them: without the room the vectors grew into.
+  for (ModelMesh* m : {&car.body, &car.wheel}) {
+    m->positions.shrink_to_fit();
+    m->normals.shrink_to_fit();
+    m->uvs.shrink_to_fit();
+    m->indices.shrink_to_fit();
+    m->primitives.shrink_to_fit();
+  }
   out = std::move(car);
   return true;
 }

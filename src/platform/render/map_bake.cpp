@@ -14,6 +14,9 @@ constexpr float kMargin = 40;  // m of ground round the box of the still world
 // sampled between texels it keeps the kerbs as sharp as drawing them did.
 constexpr float kTexelShare = 2.0f / 3;
 constexpr int kMaxSide = 1024;
+// Indices a part of the picture draws before the driver finishes it: a track's picture takes a
+// few parts, each binned in less than a frame's room.
+constexpr std::uint32_t kPartIndices = 24000;
 }  // namespace
 
 bool MapBake::looksDown(const View& v) { return v.ortho && v.forward.y < -0.999f; }
@@ -40,6 +43,9 @@ std::optional<View> MapBake::begin(const SceneContent& content, const View& v) {
   };
   const int w = side(high.x - low.x), h = side(high.z - low.z);
 
+  // What the frame drew so far is done first, so the picture's parts take the first bins.
+  glFinish();
+  unfinished_ = 0;
   glGenTextures(1, &texture_);
   glGenRenderbuffers(1, &depth_);
   glGenFramebuffers(1, &fbo_);
@@ -67,6 +73,13 @@ std::optional<View> MapBake::begin(const SceneContent& content, const View& v) {
   b.height = h;
   quadModel_ = trs({eye.x, low.y, eye.z}, Quat{}, {2 * halfX, 1, 2 * halfZ});
   return b;
+}
+
+void MapBake::drew(std::uint32_t indices) {
+  unfinished_ += indices;
+  if (unfinished_ < kPartIndices) return;
+  glFinish();
+  unfinished_ = 0;
 }
 
 void MapBake::end() {

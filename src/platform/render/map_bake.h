@@ -5,6 +5,7 @@
 // few triangles in place of the whole track.
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/render/scene_content.h"
@@ -21,6 +22,11 @@ class MapBake {
   // still pieces of `content` with. Nothing when the content has no still piece but ground,
   // or the target cannot be made.
   std::optional<View> begin(const SceneContent& content, const View& v);
+  // After each draw into the picture, with the indices it drew. A software renderer keeps the
+  // binned triangles of a frame until it reuses that frame's bins, which it may not for the
+  // whole run: the whole world binned at once held megabytes. So the picture is drawn in parts,
+  // each finished before the next, and goes to bins that are reused first.
+  void drew(std::uint32_t indices);
   // Keeps the picture and frees what only drawing it needed.
   void end();
   // Drops the picture (a new scene) or everything (the context goes).
@@ -36,6 +42,7 @@ class MapBake {
 
  private:
   GLuint texture_ = 0, fbo_ = 0, depth_ = 0;
+  std::uint32_t unfinished_ = 0;  // indices drawn since the driver last finished
   Mat4 quadModel_;
   Color beyond_;
 };

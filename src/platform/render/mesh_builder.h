@@ -1,6 +1,7 @@
 #pragma once
 // Geometry made once per scene on the CPU: every triangle is wound so that it faces the way
 // its normal points (counter-clockwise seen from the front), so back faces can be culled.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,16 @@ class MeshBuilder {
   void clear() {
     vertices.clear();
     indices.clear();
+  }
+  // Clears and hands the storage back too (clear() keeps it, and so does `vertices = {}`,
+  // which assigns an empty list): for a mesh the GPU now holds.
+  void release() {
+    std::vector<Vertex>().swap(vertices);
+    std::vector<std::uint32_t>().swap(indices);
+  }
+  // Bytes the mesh holds, used or not.
+  std::size_t heldBytes() const {
+    return vertices.capacity() * sizeof(Vertex) + indices.capacity() * sizeof(std::uint32_t);
   }
   // The box round the vertices that `r` draws.
   void bounds(Range r, Vec3& low, Vec3& high) const;

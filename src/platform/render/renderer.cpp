@@ -248,6 +248,7 @@ void Renderer::draw(Runtime& rt, float t) {
   s.stats.skidSegments = s.world.tireEffects().segmentCount();
   s.stats.smokePuffs = s.world.tireEffects().liveParticles();
   s.stats.renderTargets = targets;
+  s.stats.meshBytesKept = content.mesh.heldBytes();
 
   // 8. To the window, when the frame was kept aside.
   s.frame.finish(s.width, s.height);

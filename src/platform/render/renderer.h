@@ -18,6 +18,7 @@
 // The frame is drawn straight into the window's buffer (a software renderer would pay a
 // full-screen copy for anything else), unless frames are kept: see keepFrames(). After a
 // scene's content is built a frame makes no heap allocation.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -110,6 +111,8 @@ class Renderer final : public FrameStage {
     int smokePuffs = 0;     // live smoke particles
     int uiQuads = 0;        // screen-space quads of the GUI pass, UI, ads and overlay
     int renderTargets = 0;  // cameras drawing into render textures (every other frame)
+    // Bytes of the scene's mesh still on the CPU after its upload.
+    std::size_t meshBytesKept = 0;
   };
   Stats stats() const;
 

@@ -174,8 +174,7 @@ void WorldPass::upload() {
                static_cast<GLsizeiptr>(content.mesh.indices.size() * sizeof(std::uint32_t)),
                content.mesh.indices.data(), GL_STATIC_DRAW);
   // The GPU has it now; keep only the piece list.
-  content.mesh.vertices = {};
-  content.mesh.indices = {};
+  content.mesh.release();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -385,8 +384,10 @@ bool WorldPass::mapFor(const View& v) {
     if (const std::optional<View> b = map.begin(content, v)) {
       beginView(*b, map.framebuffer(), content.sky.horizon);
       for (const Piece& p : content.pieces)
-        if (p.worldSpace && !p.translucent && visible(p) && inView(b->viewProj, p))
+        if (p.worldSpace && !p.translucent && visible(p) && inView(b->viewProj, p)) {
           drawPiece(p, Mat4{}, p.range, 0);
+          map.drew(p.range.count);
+        }
       glBindVertexArray(0);
       map.end();
     }
