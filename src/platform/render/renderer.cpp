@@ -48,6 +48,11 @@ struct Renderer::State {
     return false;
   }
 
+  // Draws the picture of each live render-target camera whose texture `want` takes; how many
+  // such cameras there are.
+  template <typename Want>
+  int drawTargets(Runtime& rt, Want&& want);
+
   bool initGl(std::string& error);
   void release();
   // The live camera with the highest depth that draws to the screen, if any.
@@ -167,6 +172,25 @@ const Camera* Renderer::State::mainCamera(Runtime& rt) const {
   return found;
 }
 
+template <typename Want>
+int Renderer::State::drawTargets(Runtime& rt, Want&& want) {
+  const SceneGraph& graph = rt.graph();
+  int targets = 0;
+  for (std::uint32_t index : graph.order()) {
+    const SceneObject o = graph.handle(index);
+    const Camera* c = o.get<Camera>();
+    if (!c || !c->renderTarget || !c->renderTarget->renderTarget || !o.activeInHierarchy())
+      continue;
+    const TextureCache::Target* target = textures.target(c->renderTarget);
+    if (!target) continue;
+    ++targets;
+    if (!want(c->renderTarget)) continue;
+    world.draw(makeView(o.position(), o.rotation(), c, target->width, target->height), target->fbo,
+               WorldPass::Target::Picture);
+  }
+  return targets;
+}
+
 bool Renderer::State::update(Runtime& rt) {
   if (!world.update(rt, vehicles)) return false;
   drawnCount = 0;
@@ -200,8 +224,7 @@ void Renderer::draw(Runtime& rt, float t) {
   FrameBlend& blend = s.world.blend();
   blend.setAmount(t);
 
-  // The main camera, and the render-target cameras.
-  const SceneGraph& graph = rt.graph();
+  // The main camera.
   const Camera* mainCamera = s.mainCamera(rt);
   View main;
   if (mainCamera) {
@@ -220,25 +243,16 @@ void Renderer::draw(Runtime& rt, float t) {
     if (content.cars[i].car && content.cars[i].car->player && blend.knows(static_cast<int>(i)))
       focus = blend.car(static_cast<int>(i)).body.position;
   s.shadow.run(focus, s.world);
-  // 5. Render textures.
-  // A camera's picture is redrawn every other frame: a map or a preview at half the rate does
-  // not show, and every other frame saves the pass. A picture not drawn yet is drawn at once.
-  const bool refresh = s.frameNumber++ % 2 == 0;
-  int targets = 0;
-  for (std::uint32_t index : graph.order()) {
-    const SceneObject o = graph.handle(index);
-    const Camera* c = o.get<Camera>();
-    if (!c || !c->renderTarget || !c->renderTarget->renderTarget || !o.activeInHierarchy())
-      continue;
-    const TextureCache::Target* target = s.textures.target(c->renderTarget);
-    if (!target) continue;
-    ++targets;
-    if (s.drawnSinceBuild(c->renderTarget) && !refresh) continue;
-    s.world.draw(makeView(o.position(), o.rotation(), c, target->width, target->height),
-                 target->fbo, WorldPass::Target::Picture);
-  }
-  // 6. The screen.
+  // 5. Render textures not drawn since the scene was built, so that the screen shows them.
   const GLuint screen = s.frame.framebuffer();
+  std::uint32_t freshNow = 0;  // of `drawn`, those drawn just now
+  const int targets = s.drawTargets(rt, [&](const Texture* t) {
+    const int before = s.drawnCount;
+    if (s.drawnSinceBuild(t)) return false;
+    if (s.drawnCount > before) freshNow |= 1u << before;
+    return true;
+  });
+  // 6. The screen.
   s.world.draw(main, screen, WorldPass::Target::Screen);
 
   // 7. The GUI pass's calls, UI, ads, overlay.
@@ -248,7 +262,18 @@ void Renderer::draw(Runtime& rt, float t) {
   s.stats.skidSegments = s.world.tireEffects().segmentCount();
   s.stats.smokePuffs = s.world.tireEffects().liveParticles();
   s.stats.renderTargets = targets;
-  s.stats.meshBytesKept = content.mesh.heldBytes();
+
+  // The other render textures, for the next frame: the screen read last frame's, finished by
+  // now, where reading one drawn this frame would wait for the drawing. Every other frame: a
+  // map or a preview at half the rate does not show.
+  if (s.frameNumber++ % 2 == 0) {
+    s.drawTargets(rt, [&](const Texture* t) {
+      for (int i = 0; i < s.drawnCount; ++i)
+        if (s.drawn[static_cast<std::size_t>(i)] == t) return !(freshNow & (1u << i));
+      return false;  // past the list: drawn before the screen, every frame
+    });
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+  }
 
   // 8. To the window, when the frame was kept aside.
   s.frame.finish(s.width, s.height);
