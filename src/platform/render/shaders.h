@@ -15,7 +15,7 @@ namespace drift::gfx::shaders {
 //     texel, so a shadow's edge fades over a few texels instead of stepping); without it the face
 //     is wholly outside the map, where it would read lit anyway.
 //   PIXEL_FOG: fog per pixel, for faces too big for fog at their corners to stand for fog all
-//     over them (the ground); otherwise fog is worked out per vertex.
+//     over them (the ground), and with SHADOW always; otherwise fog is worked out per vertex.
 inline constexpr const char* kWorldVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;

@@ -96,7 +96,7 @@ void WorldPass::drawCars(bool shadow) {
 // On a map from above a car is a few pixels long; an arrow in its paint, heading its way and
 // drawn over everything at its place, shows where it is.
 void WorldPass::drawMarkers(float size) {
-  useWorld(kShadowed);
+  useWorld(kShadowed | kPixelFog);
   glUniform1f(world.shine, 0);
   glUniform1f(world.emissive, 1);
   glUniform1f(world.twoSided, 0);

@@ -65,7 +65,8 @@ bool WorldPass::buildWorld(int variant, std::string& error) {
 
 bool WorldPass::init(ProgramCache* cache, std::string& error) {
   programs = cache;
-  for (int v = 0; v < kVariants; ++v)
+  // The map's read comes with fog per pixel, which costs little beside it: one program fewer.
+  for (int v : {0, int{kPixelFog}, kShadowed | kPixelFog})
     if (!buildWorld(v, error)) return false;
   skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error, programs);
   if (!skyProgram) return false;
@@ -312,6 +313,7 @@ void WorldPass::drawRuns(const Mat4& viewProj, bool translucent, bool movingOnly
     const bool splits = p.worldSpace && !translucent && (variant & kShadowed) && split != 0;
     if (splits && split > 0 && !shadowedOnly) variant &= ~kShadowed;
     if (shadowedOnly && !(splits && split > 0)) continue;
+    if (variant & kShadowed) variant |= kPixelFog;
     const bool lessDepth = splits && split > 0 && !shadowedOnly;
     if (run && p.worldSpace && run->worldSpace && sameLook(*run, p) && variant == runVariant &&
         lessDepth == runSplit && runRange.first + runRange.count == range.first) {
@@ -419,7 +421,7 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
     split = -1;
   // Nearest first, so the depth test turns away most of what lies behind: the cars, the track,
   // then the ground. The cars are small and near the camera: shadowed, fog per vertex.
-  useWorld(kShadowed);
+  useWorld(kShadowed | kPixelFog);
   // On a map where a car is a few pixels long, its marker alone shows it.
   const float pixelsPerMetre = v.ortho ? static_cast<float>(v.height) / (2 * v.orthoSize) : 0;
   if (!v.ortho || pixelsPerMetre * kCarLength > kFewPixels) drawCars(false);
