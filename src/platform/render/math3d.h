@@ -184,12 +184,17 @@ inline Mat4 inverted(const Mat4& a) {
   return r;
 }
 
+// Corner k (0 to 7) of the box [low, high]: bit 0 picks high x, bit 1 high y, bit 2 high z.
+inline Vec3 boxCorner(Vec3 low, Vec3 high, int k) {
+  return {k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z};
+}
+
 // The sides of the view of `clip` (clip space from the box's space) that all eight corners of
 // the box [low, high] lie beyond: bits -x, +x, -y, +y, -z, +z. None: some of it may show.
 inline unsigned beyondSides(const Mat4& clip, Vec3 low, Vec3 high) {
   int beyond[6] = {0, 0, 0, 0, 0, 0};
   for (int c = 0; c < 8; ++c) {
-    const Vec3 q{c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z};
+    const Vec3 q = boxCorner(low, high, c);
     const float x = clip.at(0, 0) * q.x + clip.at(0, 1) * q.y + clip.at(0, 2) * q.z + clip.at(0, 3);
     const float y = clip.at(1, 0) * q.x + clip.at(1, 1) * q.y + clip.at(1, 2) * q.z + clip.at(1, 3);
     const float z = clip.at(2, 0) * q.x + clip.at(2, 1) * q.y + clip.at(2, 2) * q.z + clip.at(2, 3);
@@ -226,9 +231,7 @@ struct Box {
 // The world box round the box [low, high] of a space that `m` takes into the world.
 inline Box worldBox(const Mat4& m, Vec3 low, Vec3 high) {
   Box b;
-  for (int c = 0; c < 8; ++c)
-    b.add(transformPoint(m,
-                         {c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z}));
+  for (int c = 0; c < 8; ++c) b.add(transformPoint(m, boxCorner(low, high, c)));
   return b;
 }
 

@@ -26,8 +26,7 @@ void ShadowReach::addCaster(const Mat4& toWorld, Vec3 low, Vec3 high) {
   Corners c;
   Box b;
   for (int k = 0; k < 8; ++k) {
-    const Vec3 p = transformPoint(
-        toWorld, {k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z});
+    const Vec3 p = transformPoint(toWorld, boxCorner(low, high, k));
     // Along the sun's rays, down to the floor.
     const float drop = std::fmax(p.y - floorY_, 0.0f);
     c[static_cast<std::size_t>(k)] = p;
@@ -71,8 +70,8 @@ int ShadowReach::rects(const View& v, std::array<ScissorRect, kMaxRects>& out) c
     // The merged box's own corners stand in for what was merged.
     Corners own;
     for (int k = 0; k < 8 && merged_; ++k)
-      own[static_cast<std::size_t>(k)] = own[static_cast<std::size_t>(k + 8)] = {
-          k & 1 ? b.high.x : b.low.x, k & 2 ? b.high.y : b.low.y, k & 4 ? b.high.z : b.low.z};
+      own[static_cast<std::size_t>(k)] = own[static_cast<std::size_t>(k + 8)] =
+          boxCorner(b.low, b.high, k);
     const Corners& points = merged_ ? own : corners_[static_cast<std::size_t>(i)];
     float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
     for (const Vec3& q : points) {
