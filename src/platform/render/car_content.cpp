@@ -7,6 +7,7 @@
 
 #include "core/vehicle_snapshot.h"
 #include "platform/model/car_model.h"
+#include "platform/render/shadow_hull.h"
 
 namespace drift::gfx {
 
@@ -158,6 +159,9 @@ void buildModelCar(const CarSnapshot& car, const CarModel& model, const std::str
   base = copyVertices(model.wheel, {}, true, rim, m);
   piece.rimRight = copyTriangles(model.wheel, base, true, rim, false, m);
   piece.tireRight = copyTriangles(model.wheel, base, true, rim, true, m);
+  piece.shadowBody = addShadowHull(m, {piece.paint, piece.trim});
+  piece.shadowWheel = addShadowHull(m, {piece.rim, piece.tire});
+  piece.shadowWheelRight = addShadowHull(m, {piece.rimRight, piece.tireRight});
 }
 
 }  // namespace

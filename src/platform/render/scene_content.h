@@ -54,6 +54,8 @@ struct CarPiece {
   const CarSnapshot* car = nullptr;  // its wheels and figures, renewed by every physics step
   Range paint, trim, tire, rim;
   Range tireRight, rimRight;  // the wheel mirrored for the right-hand side
+  // What the sun's map draws of it, where the model has them: hulls of the body and the wheels.
+  Range shadowBody, shadowWheel, shadowWheelRight;
   const Material* body = nullptr;
   const Material* rims = nullptr;
   int slot = -1;   // its skid mark and smoke slot, -1 past the pool

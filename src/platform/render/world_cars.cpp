@@ -71,11 +71,20 @@ void WorldPass::drawCars(bool shadow) {
       glUniform1f(world.shine, shine);
       glUniform1f(world.emissive, 0);
     };
+    // The sun's map takes the hulls where there are some: the same silhouette, fewer faces.
+    const bool hulls =
+        shadow && !cp.shadowBody.empty() && !cp.shadowWheel.empty() && !cp.shadowWheelRight.empty();
     setModel(body, shadow);
-    paint(cp.body, palette::kDefaultPaint, 0.6f);
-    drawRange(cp.paint);
-    trim(0.8f);
-    drawRange(cp.trim);
+    if (hulls) {
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+      drawRange(cp.shadowBody);
+    } else {
+      paint(cp.body, palette::kDefaultPaint, 0.6f);
+      drawRange(cp.paint);
+      trim(0.8f);
+      drawRange(cp.trim);
+    }
     for (int i = 0; i < CarSnapshot::kWheels; ++i) {
       const WheelSnapshot& w = c->wheels[static_cast<std::size_t>(i)];
       const FrameBlend::Wheel& shown = pose.wheels[static_cast<std::size_t>(i)];
@@ -85,10 +94,18 @@ void WorldPass::drawCars(bool shadow) {
       const Quat turn = Quat::axisAngle({0, 1, 0}, degrees(shown.steer)) *
                         Quat::axisAngle({1, 0, 0}, degrees(shown.spin));
       setModel(body * translation(centre) * rotation(turn), shadow);
+      if (hulls) {
+        drawRange(right ? cp.shadowWheelRight : cp.shadowWheel);
+        continue;
+      }
       trim(0.05f);
       drawRange(right ? cp.tireRight : cp.tire);
       paint(cp.rims, palette::kDefaultRim, 0.7f);
       drawRange(right ? cp.rimRight : cp.rim);
+    }
+    if (hulls) {
+      glCullFace(GL_BACK);
+      glDisable(GL_CULL_FACE);  // as the map's other casters are drawn
     }
   }
 }
