@@ -16,6 +16,8 @@ namespace drift::gfx::shaders {
 //     is wholly outside the map, where it would read lit anyway.
 //   PIXEL_FOG: fog per pixel, for faces too big for fog at their corners to stand for fog all
 //     over them (the ground), and with SHADOW always; otherwise fog is worked out per vertex.
+//   PLAIN: no texture, for faces whose texel would be white: a software rasterizer's texture
+//     read costs more than the rest of this shading.
 inline constexpr const char* kWorldVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -36,7 +38,9 @@ uniform float u_fogScale;  // fog is 1 - exp2(-distance² × this)
 uniform float u_shine;
 uniform float u_emissive;
 uniform float u_twoSided;
+#ifndef PLAIN
 out vec2 v_uv;
+#endif
 #ifdef SHADOW
 out vec4 v_shade;   // rgb: the texture's multiplier in shadow; a: alpha
 out vec4 v_sun;     // rgb: what the sun adds to it where lit; a: the glint where lit
@@ -83,7 +87,9 @@ void main() {
   v_shade = vec4(shade + sun, color.a);
   v_add = u_sunColor * (glint * sunShare) + u_fogColor * fog;
 #endif
+#ifndef PLAIN
   v_uv = a_uv;
+#endif
   gl_Position = u_viewProj * w;
 }
 )";
@@ -93,7 +99,9 @@ void main() {
 inline constexpr const char* kWorldFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
+#ifndef PLAIN
 in vec2 v_uv;
+#endif
 #ifdef SHADOW
 in vec4 v_shade;
 in vec4 v_sun;
@@ -112,7 +120,11 @@ uniform vec3 u_fogColor;
 uniform float u_fogScale;
 out vec4 o_color;
 void main() {
+#ifdef PLAIN
+  const vec4 t = vec4(1.0);
+#else
   vec4 t = texture(u_tex, v_uv);
+#endif
 #ifdef SHADOW
   // Two bilinear comparisons a texel and a half apart, across the map's rows and columns at
   // once: each blends 2×2 texels, so together a shadow's edge fades over some three texels

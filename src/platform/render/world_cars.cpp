@@ -2,6 +2,7 @@
 // wheels; on a top-down map, a marker shows each car.
 #include <cmath>
 
+#include "platform/render/shadow_pass.h"
 #include "platform/render/texture_cache.h"
 #include "platform/render/world_pass.h"
 
@@ -53,6 +54,10 @@ void WorldPass::drawCars(bool shadow) {
     if (!blend_.knows(static_cast<int>(index))) captureCar(index);  // shown before its first frame
     const FrameBlend::Car pose = blend_.car(static_cast<int>(index));
     const Mat4 body = trs(pose.body.position, pose.body.rotation, {1, 1, 1});
+    if (!shadow) {
+      const Box round = worldBox(body, cp.low, cp.high);
+      useWorld(sun.carShadowed(index, round.low, round.high) ? kShadowed | kPixelFog : 0);
+    }
     auto paint = [&](const Material* m, Color fallback, float shine) {
       if (shadow) return;
       const Texture* t = m ? m->mainTexture() : nullptr;

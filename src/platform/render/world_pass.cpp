@@ -48,6 +48,7 @@ bool WorldPass::buildWorld(int variant, std::string& error) {
     head +=
         "#define SHADOW 1\n#define SHADOW_TEXEL " + std::to_string(1.0f / ShadowPass::kSize) + "\n";
   if (variant & kPixelFog) head += "#define PIXEL_FOG 1\n";
+  if (variant & kPlain) head += "#define PLAIN 1\n";
   const std::string vertex = head + shaders::kWorldVertex;
   const std::string fragment = head + shaders::kWorldFragment;
   const GLuint p = buildProgram("world", vertex.c_str(), fragment.c_str(), error, programs);
@@ -66,7 +67,8 @@ bool WorldPass::buildWorld(int variant, std::string& error) {
 bool WorldPass::init(ProgramCache* cache, std::string& error) {
   programs = cache;
   // The map's read comes with fog per pixel, which costs little beside it: one program fewer.
-  for (int v : {0, int{kPixelFog}, kShadowed | kPixelFog})
+  // Plain faces read no texture only in the plainest variant, where most of them are.
+  for (int v : {0, int{kPixelFog}, kShadowed | kPixelFog, int{kPlain}})
     if (!buildWorld(v, error)) return false;
   skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error, programs);
   if (!skyProgram) return false;
@@ -314,6 +316,9 @@ void WorldPass::drawRuns(const Mat4& viewProj, bool translucent, bool movingOnly
     if (splits && split > 0 && !shadowedOnly) variant &= ~kShadowed;
     if (shadowedOnly && !(splits && split > 0)) continue;
     if (variant & kShadowed) variant |= kPixelFog;
+    // A plain face with neither the read nor fog per pixel: the texel it would read is white.
+    if (variant == 0 && p.surface == Surface::Plain && !(p.material && p.material->mainTexture()))
+      variant = kPlain;
     const bool lessDepth = splits && split > 0 && !shadowedOnly;
     if (run && p.worldSpace && run->worldSpace && sameLook(*run, p) && variant == runVariant &&
         lessDepth == runSplit && runRange.first + runRange.count == range.first) {
@@ -420,7 +425,7 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
   if (split == 1 && splitRects[0].width * splitRects[0].height >= v.width * v.height * 4 / 5)
     split = -1;
   // Nearest first, so the depth test turns away most of what lies behind: the cars, the track,
-  // then the ground. The cars are small and near the camera: shadowed, fog per vertex.
+  // then the ground. A car takes the map's read only where another caster's shadow can reach it.
   useWorld(kShadowed | kPixelFog);
   // On a map where a car is a few pixels long, its marker alone shows it.
   const float pixelsPerMetre = v.ortho ? static_cast<float>(v.height) / (2 * v.orthoSize) : 0;

@@ -39,7 +39,7 @@ class WorldPass {
   enum class Target { Screen, Picture };
 
   // Lit variants: each does only what its faces need.
-  enum Variant { kShadowed = 1, kPixelFog = 2, kVariants = 4 };
+  enum Variant { kShadowed = 1, kPixelFog = 2, kPlain = 4, kVariants = 8 };
 
   WorldPass(TextureCache& textures, const ShadowPass& shadow);
 
