@@ -72,26 +72,5 @@ TEST(ShadowReach, RectanglesCoverTheShadowsJoiningThoseThatOverlap) {
   EXPECT_GT(rects[0].width, 450) << "73 m at some 6 pixels a metre";
 }
 
-TEST(ShadowReach, BesideACasterOnlyTheOthersShadowsCount) {
-  ShadowReach reach;
-  reach.begin({0, 1, 0}, 0);
-  const Vec3 carLow{-1, 0, -2}, carHigh{1, 1.4f, 2};
-  const int car = reach.addCaster(Mat4{}, carLow, carHigh);
-  EXPECT_FALSE(reach.reachesBeside(carLow, carHigh, car)) << "alone, its own shadow only";
-  const int gantry = reach.addCaster(Mat4{}, {-6, 5, -0.5f}, {6, 6, 0.5f});
-  EXPECT_NE(car, gantry);
-  EXPECT_TRUE(reach.reachesBeside(carLow, carHigh, car)) << "under the gantry's shadow";
-  EXPECT_FALSE(reach.reachesBeside({20, 0, 20}, {21, 1, 21}, car)) << "far from both";
-
-  ShadowReach many;
-  many.begin({0, 1, 0}, 0);
-  int last = 0;
-  for (int i = 0; i <= ShadowReach::kMaxBoxes; ++i)
-    last = many.addCaster(Mat4{}, {static_cast<float>(i), 0, 0}, {i + 0.5f, 1, 1});
-  EXPECT_EQ(last, -1) << "past the boxes it keeps, no number";
-  EXPECT_TRUE(many.reachesBeside({0, 0, 0}, {0.5f, 1, 1}, 0))
-      << "one box round them all: what it can no longer tell apart, it counts as reached";
-}
-
 }  // namespace
 }  // namespace drift::gfx

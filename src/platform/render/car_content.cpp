@@ -159,9 +159,6 @@ void buildModelCar(const CarSnapshot& car, const CarModel& model, const std::str
   base = copyVertices(model.wheel, {}, true, rim, m);
   piece.rimRight = copyTriangles(model.wheel, base, true, rim, false, m);
   piece.tireRight = copyTriangles(model.wheel, base, true, rim, true, m);
-  piece.shadowBody = addShadowHull(m, {piece.paint, piece.trim});
-  piece.shadowWheel = addShadowHull(m, {piece.rim, piece.tire});
-  piece.shadowWheelRight = addShadowHull(m, {piece.rimRight, piece.tireRight});
 }
 
 }  // namespace
@@ -196,6 +193,8 @@ void buildCar(Runtime& rt, const CarSnapshot& car, const CarModel* model, int sl
   }
   piece.low = round.low;
   piece.high = round.high;
+  piece.hullBody = hullCorners(out.mesh, {piece.paint, piece.trim});
+  piece.hullWheel = hullCorners(out.mesh, {piece.tire, piece.rim});
   out.cars.push_back(piece);
 }
 

@@ -3,6 +3,7 @@
 // that thickens toward the horizon's colour. Each place has its own sky (a scene's Scenery
 // names it); the world and shadow passes share the sun's direction.
 #include <array>
+#include <cmath>
 
 #include "platform/render/math3d.h"
 
@@ -54,5 +55,16 @@ inline constexpr std::array<SkyLook, 5> kSkies{{
 inline constexpr const SkyLook& kDaySky = kSkies[0];
 inline constexpr Vec3 kSunColor = kDaySky.sunColor;
 inline constexpr Vec3 kHorizon = kDaySky.horizon;
+
+// How much of the light on open ground a shadow takes away under `sky`: the sun's share of the
+// lit colour, as the lit program works it out for a face looking up. The shadows laid over
+// surfaces (the walls', the cars') take this much off.
+inline float veilAlpha(const SkyLook& sky) {
+  const Vec3 fill = normalized(Vec3{-kSunDir.x, 0.35f, -kSunDir.z});
+  const Vec3 shade = sky.skyAmbient * (1 + 0.35f * std::fmax(fill.y, 0.0f));
+  const Vec3 sun = sky.sunColor * std::fmax(kSunDir.y, 0.0f);
+  auto share = [](float s, float lit) { return lit > 0 ? lit / (s + lit) : 0.0f; };
+  return (share(shade.x, sun.x) + share(shade.y, sun.y) + share(shade.z, sun.z)) / 3;
+}
 
 }  // namespace drift::gfx

@@ -243,6 +243,7 @@ void Renderer::draw(Runtime& rt, float t) {
     if (content.cars[i].car && content.cars[i].car->player && blend.knows(static_cast<int>(i)))
       focus = blend.car(static_cast<int>(i)).body.position;
   s.shadow.run(focus, s.world);
+  s.world.throwCarShadows();
   // 5. Render textures not drawn since the scene was built, so that the screen shows them.
   const GLuint screen = s.frame.framebuffer();
   std::uint32_t freshNow = 0;  // of `drawn`, those drawn just now

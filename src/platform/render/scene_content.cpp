@@ -113,16 +113,6 @@ void wallFace(MeshBuilder& m, Vec3 e0, Vec3 e1, float bottom, float top, Vec3 in
   }
 }
 
-// How much of the light on open ground a shadow takes away under the place's sky: the sun's
-// share of the lit colour, as the lit program works it out for a face looking up.
-float veilAlpha(const SkyLook& sky) {
-  const Vec3 fill = normalized(Vec3{-kSunDir.x, 0.35f, -kSunDir.z});
-  const Vec3 shade = sky.skyAmbient * (1 + 0.35f * std::fmax(fill.y, 0.0f));
-  const Vec3 sun = sky.sunColor * std::fmax(kSunDir.y, 0.0f);
-  auto share = [](float s, float lit) { return lit > 0 ? lit / (s + lit) : 0.0f; };
-  return (share(shade.x, sun.x) + share(shade.y, sun.y) + share(shade.z, sun.z)) / 3;
-}
-
 // The walls' shadows, which never move: on the road from the inner top edge when the sun stands
 // behind a wall, on the ground from the outer one when it stands before it. Each is a strip
 // along the wall's foot, as wide as the sun throws the edge, that fades over its last few

@@ -54,8 +54,9 @@ struct CarPiece {
   const CarSnapshot* car = nullptr;  // its wheels and figures, renewed by every physics step
   Range paint, trim, tire, rim;
   Range tireRight, rimRight;  // the wheel mirrored for the right-hand side
-  // What the sun's map draws of it, where the model has them: hulls of the body and the wheels.
-  Range shadowBody, shadowWheel, shadowWheelRight;
+  // The corners of the hulls round its body (in the body frame) and its left-hand wheel (in
+  // the wheel's): what it throws as a shadow.
+  std::vector<Vec3> hullBody, hullWheel;
   const Material* body = nullptr;
   const Material* rims = nullptr;
   int slot = -1;   // its skid mark and smoke slot, -1 past the pool

@@ -1,13 +1,14 @@
 #pragma once
-// A caster's stand-in for the sun's map: the convex hull round the vertices a range of a mesh
-// uses. The map sees only a silhouette, which a car's hull throws much as its thousands of
-// faces do, for a tenth of the faces to set up.
+// The corners of the convex hull round the vertices a range of a mesh uses: what a car's body
+// or wheel throws as a shadow, in a few hundred points instead of thousands.
+#include <initializer_list>
+#include <vector>
+
 #include "platform/render/mesh_builder.h"
 
 namespace drift::gfx {
 
-// Adds the hull of the vertices under `parts` to `m` as triangles (positions only) and returns
-// them; empty when the points span no volume.
-Range addShadowHull(MeshBuilder& m, std::initializer_list<Range> parts);
+// Empty when the points span no volume.
+std::vector<Vec3> hullCorners(const MeshBuilder& m, std::initializer_list<Range> parts);
 
 }  // namespace drift::gfx

@@ -98,21 +98,9 @@ void ShadowPass::run(Vec3 focus, WorldPass& world) {
   glUseProgram(program_);
   glUniformMatrix4fv(lightViewProjAt_, 1, GL_FALSE, lightViewProj_.m);
   world.bindMesh();
-  world.drawCars(true);
+  // The cars throw theirs on the ground themselves (CarShadows).
   const SceneContent& content = world.sceneContent();
   reach_.begin(kSunDir, content.groundY - kFloorBelowGround);
-  carCasters_.fill(kOutOfMap);
-  for (std::size_t i = 0; i < content.cars.size(); ++i) {
-    const CarPiece& cp = content.cars[i];
-    if (!cp.object.activeInHierarchy() || !cp.car || !world.blend().knows(static_cast<int>(i)))
-      continue;
-    const FrameBlend::Pose pose = world.blend().car(static_cast<int>(i)).body;
-    const Mat4 body = trs(pose.position, pose.rotation, {1, 1, 1});
-    if (!(beyondSides(lightViewProj_ * body, cp.low, cp.high) & kBeyondXY)) {
-      const int n = reach_.addCaster(body, cp.low, cp.high);
-      if (i < kCars) carCasters_[i] = n;
-    }
-  }
   // Only what stands in the box the map covers; neighbouring track chunks go in one draw.
   Range run;
   for (const Piece& p : world.sceneContent().pieces) {
@@ -137,13 +125,6 @@ void ShadowPass::run(Vec3 focus, WorldPass& world) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
-}
-
-bool ShadowPass::carShadowed(std::size_t index, Vec3 low, Vec3 high) const {
-  if (index >= kCars) return true;
-  // Out of the map, it reads the map's clear border.
-  if (carCasters_[index] == kOutOfMap) return false;
-  return reach_.reachesBeside(low, high, carCasters_[index]);
 }
 
 }  // namespace drift::gfx

@@ -3,7 +3,6 @@
 // any view; the world pass's lit program reads it to shade what stands in another's shadow.
 #include <epoxy/gl.h>
 
-#include <array>
 #include <string>
 
 #include "platform/render/math3d.h"
@@ -39,9 +38,6 @@ class ShadowPass {
   const Mat4& lightViewProj() const { return lightViewProj_; }
   // Where this frame's map can throw a shadow.
   const ShadowReach& reach() const { return reach_; }
-  // Whether car `index` of the content can stand in a shadow the map holds: the map draws a
-  // car's hull by the faces turned from the sun, so its own panels never do.
-  bool carShadowed(std::size_t index, Vec3 low, Vec3 high) const;
   // The model matrix uniform of the program, for the world pass's cars.
   GLint modelLocation() const { return model_; }
 
@@ -50,9 +46,6 @@ class ShadowPass {
   GLint model_ = -1, lightViewProjAt_ = -1;
   Mat4 matrix_, lightViewProj_;
   ShadowReach reach_;
-  static constexpr std::size_t kCars = 32;  // past these, a car takes the read
-  std::array<int, kCars> carCasters_{};     // each car's caster number, or kOutOfMap
-  static constexpr int kOutOfMap = -2;
 };
 
 }  // namespace drift::gfx

@@ -22,7 +22,7 @@ void ShadowReach::begin(Vec3 towardSun, float floorY) {
   sweep_ = Vec3{-towardSun.x / up, -1.0f, -towardSun.z / up};
 }
 
-int ShadowReach::addCaster(const Mat4& toWorld, Vec3 low, Vec3 high) {
+void ShadowReach::addCaster(const Mat4& toWorld, Vec3 low, Vec3 high) {
   Corners c;
   Box b;
   for (int k = 0; k < 8; ++k) {
@@ -38,26 +38,18 @@ int ShadowReach::addCaster(const Mat4& toWorld, Vec3 low, Vec3 high) {
   all_.add(b);
   if (count_ < kMaxBoxes && !merged_) {
     boxes_[static_cast<std::size_t>(count_)] = b;
-    corners_[static_cast<std::size_t>(count_)] = c;
-    return count_++;
+    corners_[static_cast<std::size_t>(count_++)] = c;
+    return;
   }
   boxes_[0] = all_;
   count_ = 1;
   merged_ = true;
-  return -1;
 }
 
 bool ShadowReach::reaches(Vec3 low, Vec3 high) const {
   if (!overlap(all_, low, high)) return false;
   for (int i = 0; i < count_; ++i)
     if (overlap(boxes_[static_cast<std::size_t>(i)], low, high)) return true;
-  return false;
-}
-
-bool ShadowReach::reachesBeside(Vec3 low, Vec3 high, int caster) const {
-  if (merged_ || caster < 0) return reaches(low, high);
-  for (int i = 0; i < count_; ++i)
-    if (i != caster && overlap(boxes_[static_cast<std::size_t>(i)], low, high)) return true;
   return false;
 }
 

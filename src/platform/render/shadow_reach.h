@@ -22,16 +22,12 @@ class ShadowReach {
 
   // Starts a frame; casters sweep toward the sun's back down to `floorY`.
   void begin(Vec3 towardSun, float floorY);
-  // A caster in the map, by its box [low, high] in a space that `toWorld` takes into the world;
-  // its number, for reachesBeside().
-  int addCaster(const Mat4& toWorld, Vec3 low, Vec3 high);
+  // A caster in the map, by its box [low, high] in a space that `toWorld` takes into the world.
+  void addCaster(const Mat4& toWorld, Vec3 low, Vec3 high);
 
   bool none() const { return count_ == 0; }
   // Whether a shadow in the map can fall anywhere in the world box [low, high].
   bool reaches(Vec3 low, Vec3 high) const;
-  // Whether the shadow of a caster other than number `caster` can fall there: a car's own shadow
-  // never falls on it (see ShadowPass), but another's can.
-  bool reachesBeside(Vec3 low, Vec3 high, int caster) const;
   // The rectangles of view `v` the shadows can cover; how many (0 to kMaxRects).
   int rects(const View& v, std::array<ScissorRect, kMaxRects>& out) const;
 

@@ -45,7 +45,7 @@ void WorldPass::captureCar(std::size_t i) {
   blend_.keepCar(static_cast<int>(i), now);
 }
 
-void WorldPass::drawCars(bool shadow) {
+void WorldPass::drawCars() {
   for (std::size_t index = 0; index < content.cars.size(); ++index) {
     const CarPiece& cp = content.cars[index];
     if (!cp.object.activeInHierarchy()) continue;
@@ -54,12 +54,11 @@ void WorldPass::drawCars(bool shadow) {
     if (!blend_.knows(static_cast<int>(index))) captureCar(index);  // shown before its first frame
     const FrameBlend::Car pose = blend_.car(static_cast<int>(index));
     const Mat4 body = trs(pose.body.position, pose.body.rotation, {1, 1, 1});
-    if (!shadow) {
-      const Box round = worldBox(body, cp.low, cp.high);
-      useWorld(sun.carShadowed(index, round.low, round.high) ? kShadowed | kPixelFog : 0);
-    }
+    // A car throws its own shadow on the ground (CarShadows): it reads the sun's map only where
+    // another caster's shadow can reach it.
+    const Box round = worldBox(body, cp.low, cp.high);
+    useWorld(sun.reach().reaches(round.low, round.high) ? kShadowed | kPixelFog : 0);
     auto paint = [&](const Material* m, Color fallback, float shine) {
-      if (shadow) return;
       const Texture* t = m ? m->mainTexture() : nullptr;
       const Color tint = m ? times(TextureCache::tint(t), m->color) : fallback;
       glActiveTexture(GL_TEXTURE0);
@@ -69,27 +68,17 @@ void WorldPass::drawCars(bool shadow) {
       glUniform1f(world.emissive, 0);
     };
     auto trim = [&](float shine) {
-      if (shadow) return;
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, textures.white());
       glUniform4f(world.tint, 1, 1, 1, 1);
       glUniform1f(world.shine, shine);
       glUniform1f(world.emissive, 0);
     };
-    // The sun's map takes the hulls where there are some: the same silhouette, fewer faces.
-    const bool hulls =
-        shadow && !cp.shadowBody.empty() && !cp.shadowWheel.empty() && !cp.shadowWheelRight.empty();
-    setModel(body, shadow);
-    if (hulls) {
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_FRONT);
-      drawRange(cp.shadowBody);
-    } else {
-      paint(cp.body, palette::kDefaultPaint, 0.6f);
-      drawRange(cp.paint);
-      trim(0.8f);
-      drawRange(cp.trim);
-    }
+    setModel(body, false);
+    paint(cp.body, palette::kDefaultPaint, 0.6f);
+    drawRange(cp.paint);
+    trim(0.8f);
+    drawRange(cp.trim);
     for (int i = 0; i < CarSnapshot::kWheels; ++i) {
       const WheelSnapshot& w = c->wheels[static_cast<std::size_t>(i)];
       const FrameBlend::Wheel& shown = pose.wheels[static_cast<std::size_t>(i)];
@@ -98,19 +87,11 @@ void WorldPass::drawCars(bool shadow) {
       // Steer about the car's up axis, then roll about the axle.
       const Quat turn = Quat::axisAngle({0, 1, 0}, degrees(shown.steer)) *
                         Quat::axisAngle({1, 0, 0}, degrees(shown.spin));
-      setModel(body * translation(centre) * rotation(turn), shadow);
-      if (hulls) {
-        drawRange(right ? cp.shadowWheelRight : cp.shadowWheel);
-        continue;
-      }
+      setModel(body * translation(centre) * rotation(turn), false);
       trim(0.05f);
       drawRange(right ? cp.tireRight : cp.tire);
       paint(cp.rims, palette::kDefaultRim, 0.7f);
       drawRange(right ? cp.rimRight : cp.rim);
-    }
-    if (hulls) {
-      glCullFace(GL_BACK);
-      glDisable(GL_CULL_FACE);  // as the map's other casters are drawn
     }
   }
 }

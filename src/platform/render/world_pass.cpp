@@ -107,11 +107,12 @@ bool WorldPass::init(ProgramCache* cache, std::string& error) {
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(32));
   glBindVertexArray(0);
-  return effects.init(error);
+  return effects.init(error) && carShadows.init(error);
 }
 
 void WorldPass::release() {
   effects.release();
+  carShadows.release();
   const GLuint own[] = {skyProgram, effectProgram};
   for (GLuint p : own)
     if (p) glDeleteProgram(p);
@@ -383,6 +384,8 @@ void WorldPass::viewUniforms() {
   glUniform1f(world.twoSided, 0);
 }
 
+void WorldPass::throwCarShadows() { carShadows.update(content, blend_, veilAlpha(content.sky)); }
+
 // The still world's picture for the map-like view `v`, made when first needed after a build.
 bool WorldPass::mapFor(const View& v) {
   if (!MapBake::looksDown(v)) return false;
@@ -429,7 +432,7 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
   useWorld(kShadowed | kPixelFog);
   // On a map where a car is a few pixels long, its marker alone shows it.
   const float pixelsPerMetre = v.ortho ? static_cast<float>(v.height) / (2 * v.orthoSize) : 0;
-  if (!v.ortho || pixelsPerMetre * kCarLength > kFewPixels) drawCars(false);
+  if (!v.ortho || pixelsPerMetre * kCarLength > kFewPixels) drawCars();
   drawPieces(v.viewProj, false, useMap);
   if (v.ortho) drawMarkers(v.orthoSize * 0.14f);
 
@@ -466,6 +469,8 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -2.0f);
   effects.drawSkids(fxSoft, v);
+  // The cars' shadows over their marks, as the walls' are drawn over them next.
+  if (!v.ortho) carShadows.draw(fxSoft);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
 

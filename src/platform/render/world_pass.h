@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/car_shadows.h"
 #include "platform/render/frame_blend.h"
 #include "platform/render/map_bake.h"
 #include "platform/render/math3d.h"
@@ -73,8 +74,8 @@ class WorldPass {
   // For the shadow pass, which draws the same mesh with its own program.
   void bindMesh() const;
   void drawRange(Range r);
-  // The cars; `shadow`: with the shadow pass's program, so with no paint.
-  void drawCars(bool shadow);
+  // The cars' shadows on the ground at this displayed frame's poses, once before its views.
+  void throwCarShadows();
 
  private:
   struct Locations {
@@ -96,6 +97,7 @@ class WorldPass {
   // One sweep over the pieces: with `shadowedOnly`, the split ones with the read, else all,
   // the split ones without it.
   void drawRuns(const Mat4& viewProj, bool translucent, bool movingOnly, bool shadowedOnly);
+  void drawCars();
   void drawMarkers(float size);
   void captureCar(std::size_t index);
   void setModel(const Mat4& model, bool shadow);
@@ -130,6 +132,7 @@ class WorldPass {
   const Runtime* builtFor = nullptr;  // serials count per runtime
   bool built = false;
   TireEffects effects;
+  CarShadows carShadows;
   FrameBlend blend_;
 };
 
