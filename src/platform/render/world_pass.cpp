@@ -1,6 +1,7 @@
 #include "platform/render/world_pass.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "core/runtime.h"
 #include "platform/render/gl_util.h"
@@ -21,6 +22,9 @@ namespace {
 constexpr float kVertexFogEdge = 75;
 constexpr float kFarPixelsPerMetre = 4;  // from here on, a track piece's far version
 constexpr float kCarLength = 4.5f, kFewPixels = 8;
+// Room for the scene's mesh before it is built: the longest track takes 210 000 vertices and
+// 300 000 indices; a larger scene grows from there.
+constexpr std::size_t kMeshVertexRoom = 256 * 1024, kMeshIndexRoom = 384 * 1024;
 
 // The longest a unit in the model's space grows to in the world.
 float largestScale(const Mat4& m) {
@@ -144,6 +148,7 @@ bool WorldPass::update(Runtime& rt, const VehicleSystem* vehicles) {
 }
 
 void WorldPass::build(Runtime& rt) {
+  content.mesh.reserve(kMeshVertexRoom, kMeshIndexRoom);
   buildSceneContent(rt, cars, models, content);
   std::vector<const Texture*> used;
   auto use = [&](const Material* m) {
