@@ -1,6 +1,8 @@
 // Car models: the twenty generated models load with their own paint materials and fit their car's
-// figures; a broken model fails with one message naming the file and what is wrong.
+// figures; a broken model fails with one message naming the file and what is wrong; the shelf
+// reads each once, when first needed.
 #include "platform/model/car_model.h"
+#include "platform/model/car_model_shelf.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -276,6 +278,37 @@ TEST_F(CarModelFileTest, MissingSpecialAndOversizedFilesAreRefused) {
   EXPECT_TRUE(bytes.empty());
   EXPECT_TRUE(readDataFile(path, kModelFileCap, bytes, why)) << why;
   EXPECT_EQ(bytes, Fixture().glb());
+}
+
+// The shelf reads a model the first time it is needed and keeps it; a broken or missing one
+// says why each time it is asked for; an index past the line-up has no model to read.
+TEST_F(CarModelFileTest, TheShelfReadsEachModelOnceWhenFirstNeeded) {
+  fs::create_directories(dir_ / "models");
+  fs::copy_file(assetFile("models", 0, "glb"), dir_ / "models" / "car00.glb");
+  std::ofstream(dir_ / "models" / "car01.glb", std::ios::binary) << "glTF but not really";
+  CarModelShelf shelf(dir_.string(), 3);
+  ASSERT_EQ(shelf.models().size(), 3u);
+  EXPECT_EQ(shelf.held(), 0);
+  std::string error;
+  ASSERT_TRUE(shelf.need(0, error)) << error;
+  EXPECT_FALSE(shelf.models()[0].body.positions.empty());
+  EXPECT_TRUE(shelf.models()[1].body.positions.empty());
+  fs::remove(dir_ / "models" / "car00.glb");  // held: not read again
+  EXPECT_TRUE(shelf.need(0, error)) << error;
+
+  struct Case {
+    int index;
+    const char* says;
+  } broken[] = {{1, "car01.glb: "}, {2, "car02.glb"}};
+  for (const Case& c : broken)
+    for (int ask = 0; ask < 2; ++ask) {
+      error.clear();
+      EXPECT_FALSE(shelf.need(c.index, error)) << c.index;
+      EXPECT_NE(error.find((dir_ / "models").string()), std::string::npos) << error;
+      EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+  for (int outside : {-1, 3}) EXPECT_TRUE(shelf.need(outside, error)) << outside;
+  EXPECT_EQ(shelf.held(), 1);
 }
 
 }  // namespace

@@ -309,9 +309,10 @@ TEST(HostileFileTest, CheckNamesAMissingTextureFile) {
       << r.err;
 }
 
-// A car model that is missing or broken stops the game at start, whatever the scene: exit 3,
-// naming the file and what is wrong with it.
-TEST(HostileFileTest, TheGameExitsThreeNamingAMissingOrBrokenCarModel) {
+// A car model that is missing or broken fails the check, whatever scene would show it: exit 3,
+// naming the file and what is wrong with it. (A run reads a model when a scene in the window
+// first shows its car: car_model_screen_test.)
+TEST(HostileFileTest, TheCheckExitsThreeNamingAMissingOrBrokenCarModel) {
   struct Case {
     const char* model;
     const char* bytes;  // null: the file is gone
@@ -328,12 +329,13 @@ TEST(HostileFileTest, TheGameExitsThreeNamingAMissingOrBrokenCarModel) {
     std::filesystem::remove(model);
     if (c.bytes) std::ofstream(model, std::ios::binary) << c.bytes;
     setenv("DRIFT_ASSETS", assets.c_str(), 1);
-    auto r = test::runDrift("--headless --frames 1 --scene 3 --store " + tmp.file("store"));
+    auto r = test::runDrift("--check");
     unsetenv("DRIFT_ASSETS");
     EXPECT_EQ(r.status, 3) << c.model << ": " << r.err;
     EXPECT_NE(r.err.find(model), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_TRUE(r.out.empty()) << r.out;
+    // The scenes themselves still load.
+    EXPECT_NE(r.out.find("8 of 8 scenes load"), std::string::npos) << r.out;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
 #include "platform/model/car_model.h"
+#include "platform/model/car_model_shelf.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/vehicle_stepper.h"
 #include "vehicle/vehicle_package.h"
@@ -37,6 +38,10 @@ int checkAll(SceneFileSource& source, std::ostream& out, std::ostream& err) {
   if (!loadCarCatalog(assetDir(), cars, carError)) {
     err << "drift: " << carError << "\n";
     ++bad;
+  } else if (std::vector<CarModel> models; !loadCarModels(assetDir(), cars, models, carError)) {
+    // A run reads a model only when a scene shows its car; the check reads them all.
+    err << "drift: " << carError << "\n";
+    ++badFiles;
   }
   for (int i = 0; i < source.sceneCount(); ++i) {
     Runtime rt(store);
@@ -45,7 +50,7 @@ int checkAll(SceneFileSource& source, std::ostream& out, std::ostream& err) {
       err << "drift: " << error << "\n";
       return kExitBadData;
     }
-    if (i == 0) badFiles = checkTextureFiles(rt.materials(), assetDir(), err);
+    if (i == 0) badFiles += checkTextureFiles(rt.materials(), assetDir(), err);
     if (!source.build(i, rt, error)) {
       err << "drift: " << error << "\n";
       ++bad;
@@ -66,13 +71,16 @@ constexpr double kAutopilotLimit = 200, kAfterEnd = 2;
 // What a scene runs with, in the order they must go: the runtime before the services it uses.
 struct Game::World {
   World(PersistentStore& store, const std::vector<CarParams>& cars)
-      : rt(store), vehicles(rt, cars), stepper(physics, vehicles) {}
+      : rt(store),
+        vehicles(rt, cars),
+        stepper(physics, vehicles),
+        models(assetDir(), cars.size()) {}
   LocalAdService ads;
   PhysicsWorld physics;
   Runtime rt;
   VehiclePackage vehicles;
   VehicleStepper stepper;
-  std::vector<CarModel> models;  // the line-up's looks, drawn by the window's renderer
+  CarModelShelf models;  // the line-up's looks, read as the window's scenes show them
 };
 
 Game::Game(const Options& options, std::ostream& out, std::ostream& err)
@@ -181,10 +189,6 @@ bool Game::load() {
 
   world_ = std::make_unique<World>(store_, cars_);
   Runtime& rt = world_->rt;
-  if (!loadCarModels(assetDir(), cars_, world_->models, error)) {
-    err_ << "drift: " << error << "\n";
-    return fail(kExitBadData);
-  }
   world_->vehicles.setAutopilot(autopilot_);
   rt.setVehicles(&world_->vehicles);
   rt.setPhysicsStage(&world_->physics);
@@ -299,14 +303,22 @@ bool Game::step() {
     if (frame_ == 0) due = std::max(due, 1);
   }
   for (int i = 0; i < due; ++i)
-    if (!runFrame()) return false;
+    if (!runFrame() || modelMissing()) return false;
   if (window_) {
     window_->finishFrame(rt);
+    if (modelMissing()) return false;
     if (window_->quitRequested()) {
       over_ = true;
       return false;
     }
   }
+  return true;
+}
+
+bool Game::modelMissing() {
+  if (!window_ || window_->modelError().empty()) return false;
+  err_ << "drift: " << window_->modelError() << "\n";
+  fail(kExitBadData);
   return true;
 }
 

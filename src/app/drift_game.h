@@ -72,6 +72,9 @@ class Game {
   bool load();
   // One game frame; false once the run is over.
   bool runFrame();
+  // A car model the window's scene shows could not be read: said, and the run stops as on bad
+  // data (true then).
+  bool modelMissing();
   // --driver stdio: the state out, the frame's controls in; false at the end of the input or on
   // a bad line.
   bool exchange(const std::string& state);

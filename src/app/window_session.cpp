@@ -12,6 +12,7 @@
 #include "core/runtime.h"
 #include "platform/adservice/local_ad_service.h"
 #include "platform/audio/platform_audio.h"
+#include "platform/model/car_model_shelf.h"
 #include "platform/render/program_cache.h"
 #include "platform/render/renderer.h"
 #include "platform/scenefile/input_timeline.h"
@@ -31,8 +32,8 @@ const auto gProcessStart = std::chrono::steady_clock::now();  // as the program'
 
 // A game frame's part of drawing; the frames are drawn when shown, in finishFrame().
 struct GameFrameStage final : FrameStage {
-  Renderer* renderer = nullptr;
-  void run(Runtime& rt) override { renderer->gameFrame(rt); }
+  WindowSession::State* session = nullptr;
+  void run(Runtime& rt) override;
 };
 
 // The input step: the window's input first, then the timeline, whose values hold until the
@@ -47,6 +48,9 @@ struct WindowSession::State final : FrameStage {
   PlatformAudio audio;
   std::unique_ptr<SoundAfterRender> sound;  // sounds of the frame, before its objects leave
   LocalAdService* ads = nullptr;
+  VehiclePackage* vehicles = nullptr;
+  CarModelShelf* models = nullptr;
+  std::string modelError;
   GameFrameStage gameFrame;
   std::uint64_t lastFrame = 0;
   std::optional<FramePacer> pacer;  // made with the first real-time frame's step
@@ -59,9 +63,23 @@ struct WindowSession::State final : FrameStage {
     if (renderer) renderer->shutdown();
   }
   void run(Runtime& rt) override;
+  // Reads the models of the scene's cars not read yet, before the renderer builds them: false
+  // (with modelError set) once one cannot be.
+  bool carsModelled();
   void followPlayer(Runtime& rt);
   void act(TimelineEvent::Kind kind, std::string object = {}, std::string adAction = {});
 };
+
+void GameFrameStage::run(Runtime& rt) {
+  if (session->carsModelled()) session->renderer->gameFrame(rt);
+}
+
+bool WindowSession::State::carsModelled() {
+  if (!modelError.empty()) return false;
+  for (const CarSnapshot* c : vehicles->carSnapshots())
+    if (c->object.present() && !models->need(c->resolvedIndex, modelError)) return false;
+  return true;
+}
 
 void WindowSession::State::run(Runtime& rt) {
   actions.clear();
@@ -107,8 +125,8 @@ WindowSession::~WindowSession() {
 }
 
 bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
-                         VehiclePackage& vehicles, const std::vector<CarModel>& models,
-                         InputTimeline* timeline, std::string& error, bool& noDisplay) {
+                         VehiclePackage& vehicles, CarModelShelf& models, InputTimeline* timeline,
+                         std::string& error, bool& noDisplay) {
   State& s = *s_;
   noDisplay = false;
   // The text faces bake on worker threads while the window and its GL context are made.
@@ -125,7 +143,9 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   s.renderer->setViewport(s.window.drawableWidth(), s.window.drawableHeight());
   s.renderer->setAds(&ads);
   s.renderer->setVehicles(&vehicles);
-  s.renderer->setCarModels(&models);
+  s.vehicles = &vehicles;
+  s.models = &models;
+  s.renderer->setCarModels(&models.models());
   s.renderer->keepFrames(!o.screenshot.empty());  // read after the last frame is shown
   s.input = std::make_unique<PlatformInput>(&s.window, false);
   s.input->setPassive(!o.replay.empty());
@@ -133,7 +153,7 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   if (timeline && o.replay.empty()) timeline->setAfterPlatform(true);
   s.recording = !o.record.empty();
   rt.setInputStage(&s);
-  s.gameFrame.renderer = s.renderer.get();
+  s.gameFrame.session = &s;
   s.sound = std::make_unique<SoundAfterRender>(s.audio, &s.gameFrame, &vehicles);
   rt.setRenderStage(s.sound.get());
   s.window.setGivenPixelsPerInch(o.ppi);
@@ -174,6 +194,8 @@ int WindowSession::dueFrames(float step, bool fixed) {
 
 void WindowSession::finishFrame(Runtime& rt) {
   State& s = *s_;
+  // A scene loaded at the end of the game frame is drawn as it starts, so its cars are read now.
+  if (!s.carsModelled()) return;
   // Part way to the next game frame by the real time already counted toward it.
   s.renderer->draw(rt, s.fixed || !s.pacer ? 1.0f : static_cast<float>(s.pacer->part()));
   s.window.swap();
@@ -190,6 +212,8 @@ void WindowSession::finishFrame(Runtime& rt) {
 }
 
 bool WindowSession::quitRequested() const { return s_->quit; }
+
+const std::string& WindowSession::modelError() const { return s_->modelError; }
 
 const std::vector<TimelineEvent>& WindowSession::playerActions() const { return s_->actions; }
 

@@ -12,8 +12,8 @@
 
 namespace drift {
 
+class CarModelShelf;
 class InputTimeline;
-struct CarModel;
 class LocalAdService;
 class Runtime;
 class VehiclePackage;
@@ -30,10 +30,10 @@ class WindowSession {
   // False with `error` set when there is no display, no GL ES 3.0 context or the renderer's
   // assets are missing; `noDisplay` tells the first apart. A replay's timeline alone drives the
   // run; an --input timeline plays beside the player.
-  // `models`: the line-up's car models, which must outlive the window.
+  // `models`: the line-up's car models, which must outlive the window; each is read as a scene
+  // first shows its car, before it is drawn.
   bool open(const Options& options, Runtime& rt, LocalAdService& ads, VehiclePackage& vehicles,
-            const std::vector<CarModel>& models, InputTimeline* timeline, std::string& error,
-            bool& noDisplay);
+            CarModelShelf& models, InputTimeline* timeline, std::string& error, bool& noDisplay);
 
   // While the window lacks focus (and the run follows real time): follows the window's events
   // with the sound paused and says true, and the caller runs no frame, so the game clock does
@@ -51,6 +51,9 @@ class WindowSession {
   // it (at the last game frame with `fixed`), shows it and follows the window keys.
   void finishFrame(Runtime& rt);
   bool quitRequested() const;
+  // Why a car model the scene shows could not be read; empty while all could. Nothing is drawn
+  // once one could not.
+  const std::string& modelError() const;
   // With --record: what the player did at this frame's input step that acts once (button
   // presses, the ad's close box, the back key), as timeline events.
   const std::vector<TimelineEvent>& playerActions() const;
@@ -64,6 +67,7 @@ class WindowSession {
   Timings timings() const;
 
  private:
+  friend struct GameFrameStage;  // draws the game frame when the scene's cars are read
   struct State;
   std::unique_ptr<State> s_;
 };

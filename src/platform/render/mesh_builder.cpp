@@ -23,11 +23,18 @@ Vertex vertex(Vec3 p, Vec3 n, float u, float v, Color c) {
 
 void MeshBuilder::bounds(Range r, Vec3& low, Vec3& high) const {
   low = high = Vec3{};
-  for (std::uint32_t i = r.first; i < r.first + r.count; ++i) {
-    const Vec3 p = pos(vertices[indices[i]]);
-    if (i == r.first) low = high = p;
-    low = {std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
-    high = {std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z)};
+  if (r.empty()) return;
+  low = high = pos(vertices[indices[r.first]]);
+  // Plain comparisons, which the compiler turns into vector min and max: fmin's care for NaN
+  // made this a tenth of a track's build.
+  for (std::uint32_t i = r.first + 1; i < r.first + r.count; ++i) {
+    const Vertex& v = vertices[indices[i]];
+    low.x = v.px < low.x ? v.px : low.x;
+    low.y = v.py < low.y ? v.py : low.y;
+    low.z = v.pz < low.z ? v.pz : low.z;
+    high.x = v.px > high.x ? v.px : high.x;
+    high.y = v.py > high.y ? v.py : high.y;
+    high.z = v.pz > high.z ? v.pz : high.z;
   }
 }
 

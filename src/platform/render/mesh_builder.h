@@ -37,6 +37,13 @@ class MeshBuilder {
     vertices.clear();
     indices.clear();
   }
+  // Room for a mesh about to be built: storage is only address space until written, so a
+  // generous guess costs no memory, where growing by doubling copies the mesh and takes fresh
+  // pages for it over and over (a third of a track's build).
+  void reserve(std::size_t vertexCount, std::size_t indexCount) {
+    vertices.reserve(vertexCount);
+    indices.reserve(indexCount);
+  }
   // Clears and hands the storage back too (clear() keeps it, and so does `vertices = {}`,
   // which assigns an empty list): for a mesh the GPU now holds.
   void release() {

@@ -1,10 +1,12 @@
 #include "platform/render/world_pass.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "core/runtime.h"
 #include "platform/render/gl_util.h"
 #include "platform/render/lighting.h"
+#include "platform/render/packed_vertex.h"
 #include "platform/render/piece_view.h"
 #include "platform/render/shaders.h"
 #include "platform/render/shadow_pass.h"
@@ -21,6 +23,9 @@ namespace {
 constexpr float kVertexFogEdge = 75;
 constexpr float kFarPixelsPerMetre = 4;  // from here on, a track piece's far version
 constexpr float kCarLength = 4.5f, kFewPixels = 8;
+// Room for the scene's mesh before it is built: the longest track takes 210 000 vertices and
+// 300 000 indices; a larger scene grows from there.
+constexpr std::size_t kMeshVertexRoom = 256 * 1024, kMeshIndexRoom = 384 * 1024;
 
 // The longest a unit in the model's space grows to in the world.
 float largestScale(const Mat4& m) {
@@ -97,15 +102,16 @@ bool WorldPass::init(ProgramCache* cache, std::string& error) {
   glBindVertexArray(sceneVao);
   glBindBuffer(GL_ARRAY_BUFFER, sceneVbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sceneIbo);
-  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  // As packInPlace() leaves it.
+  const auto stride = static_cast<GLsizei>(sizeof(PackedVertex));
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+  glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride, reinterpret_cast<void*>(12));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(32));
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(24));
   glBindVertexArray(0);
   return effects.init(error) && carShadows.init(error);
 }
@@ -147,6 +153,7 @@ bool WorldPass::update(Runtime& rt, const VehicleSystem* vehicles) {
 }
 
 void WorldPass::build(Runtime& rt) {
+  content.mesh.reserve(kMeshVertexRoom, kMeshIndexRoom);
   buildSceneContent(rt, cars, models, content);
   std::vector<const Texture*> used;
   auto use = [&](const Material* m) {
@@ -170,9 +177,9 @@ void WorldPass::build(Runtime& rt) {
 void WorldPass::upload() {
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, sceneVbo);
-  glBufferData(GL_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(content.mesh.vertices.size() * sizeof(Vertex)),
-               content.mesh.vertices.data(), GL_STATIC_DRAW);
+  const std::size_t packed = packInPlace(content.mesh.vertices);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed), content.mesh.vertices.data(),
+               GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sceneIbo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(content.mesh.indices.size() * sizeof(std::uint32_t)),
