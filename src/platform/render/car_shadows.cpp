@@ -32,7 +32,8 @@ bool CarShadows::init(std::string& error) {
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(mesh_)), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(mesh_) * kMaxCars), nullptr,
+               GL_STREAM_DRAW);
   const GLsizei stride = sizeof(Vertex);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
@@ -98,7 +99,7 @@ int CarShadows::outline(std::span<const Vec3> points, Vec3 on, Vec3 up, Vec3 tow
   return static_cast<int>(kept);
 }
 
-void CarShadows::addShadow(const std::array<Vec3, kMaxOutline>& c, int n, Vec3 up, float alpha) {
+int CarShadows::makeShadow(const std::array<Vec3, kMaxOutline>& c, int n, Vec3 up, float alpha) {
   Vec3 centre;
   for (int i = 0; i < n; ++i) centre = centre + c[static_cast<std::size_t>(i)] * (1.0f / n);
   // Each edge's outward normal in the plane, then each corner's, long enough that both edges
@@ -120,8 +121,9 @@ void CarShadows::addShadow(const std::array<Vec3, kMaxOutline>& c, int n, Vec3 u
     outer[static_cast<std::size_t>(i)] = c[static_cast<std::size_t>(i)] + half + lift;
   }
   const std::uint8_t dark = byte(alpha);
+  int made = 0;
   auto put = [&](Vec3 p, std::uint8_t a) {
-    mesh_[static_cast<std::size_t>(vertices_++)] = {p.x, p.y, p.z, 0, 0, 0, 0, 0, 0, a};
+    mesh_[static_cast<std::size_t>(made++)] = {p.x, p.y, p.z, 0, 0, 0, 0, 0, 0, a};
   };
   for (int i = 1; i + 1 < n; ++i) {
     put(inner[0], dark);
@@ -137,6 +139,7 @@ void CarShadows::addShadow(const std::array<Vec3, kMaxOutline>& c, int n, Vec3 u
     put(outer[b], 0);
     put(inner[b], dark);
   }
+  return made;
 }
 
 void CarShadows::update(const SceneContent& content, const FrameBlend& blend, float alpha) {
@@ -186,12 +189,13 @@ void CarShadows::update(const SceneContent& content, const FrameBlend& blend, fl
     }
     std::array<Vec3, kMaxOutline> corners;
     const int count = outline(std::span<const Vec3>(points_.data(), n), on, up, kSunDir, corners);
-    if (count > 0) addShadow(corners, count, up, alpha);
+    if (count == 0) continue;
+    const int made = makeShadow(corners, count, up, alpha);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vertices_) * sizeof(Vertex),
+                    static_cast<GLsizeiptr>(made) * sizeof(Vertex), mesh_.data());
+    vertices_ += made;
   }
-  if (vertices_ == 0) return;
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_) * sizeof(Vertex),
-                  mesh_.data());
 }
 
 void CarShadows::draw(GLint softLocation) const {

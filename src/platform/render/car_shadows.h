@@ -53,11 +53,12 @@ class CarShadows {
   static_assert(sizeof(Vertex) == 28);
   static constexpr int kPerCar = (3 * kMaxOutline) * 3;  // fan and fading rim, as triangles
 
-  void addShadow(const std::array<Vec3, kMaxOutline>& corners, int n, Vec3 up, float alpha);
+  // Makes one car's shadow in mesh_; how many vertices.
+  int makeShadow(const std::array<Vec3, kMaxOutline>& corners, int n, Vec3 up, float alpha);
 
   GLuint vao_ = 0, vbo_ = 0;
   std::array<Vec3, kMaxPoints> points_{};
-  std::array<Vertex, kMaxCars * kPerCar> mesh_{};
+  std::array<Vertex, kPerCar> mesh_{};              // one car's, uploaded as it is made
   std::array<Vec3, kMaxCars> lastOn_{}, lastUp_{};  // each car's ground when last in touch
   std::array<bool, kMaxCars> known_{};
   int vertices_ = 0;
