@@ -73,7 +73,8 @@ GroundLines groundLines(float cx, float cz, float x0, float x1, float z0, float 
 template <typename Emit>
 void groundGrid(MeshBuilder& m, const GroundLines& lines, const GroundCut* cut, float y,
                 Color color, float uvScale, Emit&& emit) {
-  const std::vector<float>&xs = lines.xs, &zs = lines.zs;
+  const std::vector<float>& xs = lines.xs;
+  const std::vector<float>& zs = lines.zs;
   auto groups = [](const std::vector<float>& b) {
     std::vector<std::size_t> g{0, 1};
     while (g.back() + 1 < b.size() - 1)
