@@ -10,6 +10,7 @@
 #include "core/vehicle_system.h"
 #include "platform/model/car_model.h"
 #include "platform/render/car_content.h"
+#include "platform/render/ground_cut.h"
 #include "platform/render/scenery_content.h"
 #include "platform/render/tire_effects.h"
 
@@ -32,18 +33,20 @@ constexpr std::size_t kChunkSamples = 16;  // track samples a chunk: some 40 m o
 // Near the track the ground is in chunks of small cells: a view draws the chunks it sees, fog
 // at the cells' corners holds across them, and the chunks away from the car skip the shadow
 // map. Farther out, long cells reach the edge and take their fog per pixel.
-constexpr float kGroundCell = 50;   // m
-constexpr int kChunkCells = 2;      // cells along each side of a chunk
-constexpr float kGroundNear = 150;  // m round the track in chunks
+constexpr float kGroundCell = 50;         // m
+constexpr int kChunkCells = 2;            // cells along each side of a chunk
+constexpr float kGroundNear = 150;        // m round the track in chunks
+constexpr float kGroundCutSlack = 0.25f;  // m the ground's cut may stray from its line
 
 Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 
-// Ground at height y over the square of side kGroundSide round (cx, cz), with chunks of small
-// cells over [x0, x1] × [z0, z1] (which it widens to whole chunks). The cells' edges line up
-// across chunks, wide or small, so no edge of one meets the middle of another's.
-template <typename Emit>
-void groundGrid(MeshBuilder& m, float cx, float cz, float x0, float x1, float z0, float z1, float y,
-                Color color, float uvScale, Emit&& emit) {
+// The ground's grid lines along both axes: the edges of the square of side kGroundSide round
+// (cx, cz), and of small cells over [x0, x1] × [z0, z1] (widened to whole chunks). The cells'
+// edges line up across chunks, wide or small, so no edge of one meets the middle of another's.
+struct GroundLines {
+  std::vector<float> xs, zs;
+};
+GroundLines groundLines(float cx, float cz, float x0, float x1, float z0, float z1) {
   const float h = kGroundSide * 0.5f, chunk = kGroundCell * kChunkCells;
   // Break lines along one axis: the outer edge, every cell over the chunked span, the far edge.
   auto breaks = [&](float lo, float hi, float centre, std::vector<float>& out) {
@@ -58,10 +61,20 @@ void groundGrid(MeshBuilder& m, float cx, float cz, float x0, float x1, float z0
     }
     if (high > out.back()) out.push_back(high);
   };
-  std::vector<float> xs, zs;
-  breaks(x0, x1, cx, xs);
-  breaks(z0, z1, cz, zs);
-  // Chunks: the outer band on its own, then kChunkCells cells at a time.
+  GroundLines g;
+  breaks(x0, x1, cx, g.xs);
+  breaks(z0, z1, cz, g.zs);
+  return g;
+}
+
+// Ground at height y over the grid's cells, chunk by chunk: the outer band on its own, then
+// kChunkCells cells at a time along each axis. Where `cut` takes a share of a cell, only the
+// rest of it is laid.
+template <typename Emit>
+void groundGrid(MeshBuilder& m, const GroundLines& lines, const GroundCut* cut, float y,
+                Color color, float uvScale, Emit&& emit) {
+  const std::vector<float>& xs = lines.xs;
+  const std::vector<float>& zs = lines.zs;
   auto groups = [](const std::vector<float>& b) {
     std::vector<std::size_t> g{0, 1};
     while (g.back() + 1 < b.size() - 1)
@@ -70,13 +83,26 @@ void groundGrid(MeshBuilder& m, float cx, float cz, float x0, float x1, float z0
     return g;
   };
   const std::vector<std::size_t> gx = groups(xs), gz = groups(zs);
+  const Vec3 up{0, 1, 0};
+  std::vector<Vec2> parts;
   for (std::size_t j = 0; j + 1 < gz.size(); ++j)
     for (std::size_t i = 0; i + 1 < gx.size(); ++i) {
       const std::uint32_t mark = m.mark();
       for (std::size_t b = gz[j]; b < gz[j + 1]; ++b)
-        for (std::size_t a = gx[i]; a < gx[i + 1]; ++a)
-          m.flatQuad({xs[a], y, zs[b]}, {xs[a + 1], y, zs[b]}, {xs[a + 1], y, zs[b + 1]},
-                     {xs[a], y, zs[b + 1]}, {0, 1, 0}, color, uvScale);
+        for (std::size_t a = gx[i]; a < gx[i + 1]; ++a) {
+          parts.clear();
+          const GroundCut::Keep keep =
+              cut ? cut->cell(xs[a], xs[a + 1], zs[b], zs[b + 1], parts) : GroundCut::Keep::All;
+          if (keep == GroundCut::Keep::All)
+            m.flatQuad({xs[a], y, zs[b]}, {xs[a + 1], y, zs[b]}, {xs[a + 1], y, zs[b + 1]},
+                       {xs[a], y, zs[b + 1]}, up, color, uvScale);
+          for (std::size_t k = 0; k + 2 < parts.size(); k += 3) {
+            auto corner = [&](Vec2 p) {
+              return vertex({p.x, y, p.y}, up, p.x * uvScale, p.y * uvScale, color);
+            };
+            m.triangle(corner(parts[k]), corner(parts[k + 1]), corner(parts[k + 2]), up);
+          }
+        }
       emit(mark);
     }
 }
@@ -214,9 +240,26 @@ void buildTrack(SceneObject o, const Track& track, const Scenery* look, SceneCon
     if (!p.range.empty()) out.pieces.push_back(p);
   };
 
-  // Ground, tiled with grain every 6 m.
-  groundGrid(m, (minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f, minX - kGroundNear, maxX + kGroundNear,
-             minZ - kGroundNear, maxZ + kGroundNear, low - kGroundDrop, ground, 1.0f / 6,
+  // Ground, tiled with grain every 6 m, none of it under the road: it is cut along the middle
+  // of the walls, which cover the ground from there to their outer face, or along the road's
+  // edges where those lines fold on a tight bend. Where neither cuts cleanly, ground under all.
+  const float height = track.barrierHeight, thick = track.barrierThickness;
+  const GroundLines lines =
+      groundLines((minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f, minX - kGroundNear,
+                  maxX + kGroundNear, minZ - kGroundNear, maxZ + kGroundNear);
+  GroundCut cut;
+  if (n >= 3)
+    for (float into : {thick * 0.5f, 0.0f}) {
+      std::vector<Vec2> a(n), b(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 l = g.left[i] - g.rightward[i] * into, r = g.right[i] + g.rightward[i] * into;
+        a[i] = {l.x, l.z};
+        b[i] = {r.x, r.z};
+      }
+      // Thinned by no more than keeps the cut under the walls.
+      if (cut.set(a, b, std::fmin(kGroundCutSlack, thick * 0.4f), lines.xs, lines.zs)) break;
+    }
+  groundGrid(m, lines, &cut, low - kGroundDrop, ground, 1.0f / 6,
              [&](std::uint32_t mark) { piece(mark, Surface::Grain, false, true); });
   if (n < 3) return;
 
@@ -235,7 +278,6 @@ void buildTrack(SceneObject o, const Track& track, const Scenery* look, SceneCon
 
   // Walls along both edges, standing where the physics puts them: first, as they hide the
   // far side of the road and the ground behind them. Wall from sample i to sample j.
-  const float height = track.barrierHeight, thick = track.barrierThickness;
   auto wall = [&](std::size_t i, std::size_t j, bool far) {
     for (int side = 0; side < 2; ++side) {
       const std::vector<Vec3>& edge = side == 0 ? g.left : g.right;
@@ -470,8 +512,8 @@ void buildSceneContent(Runtime& rt, const std::vector<const CarSnapshot*>& cars,
   if (!out.hasTrack) {
     // Somewhere to stand: a plaza just under y = 0 when the scene has no track, so that a
     // floor the scene brings (a box whose top is at 0) shows over it.
-    groundGrid(out.mesh, 0, 0, -kGroundNear, kGroundNear, -kGroundNear, kGroundNear, -kGroundDrop,
-               look ? groundColor(look->ground) : palette::kPlaza, 1.0f / 4,
+    groundGrid(out.mesh, groundLines(0, 0, -kGroundNear, kGroundNear, -kGroundNear, kGroundNear),
+               nullptr, -kGroundDrop, look ? groundColor(look->ground) : palette::kPlaza, 1.0f / 4,
                [&](std::uint32_t mark) {
                  Piece floor;
                  floor.range = out.mesh.since(mark);
