@@ -84,6 +84,23 @@ void ShadowPass::run(Vec3 focus, WorldPass& world) {
   bias = translation({0.5f, 0.5f, 0.5f}) * bias;
   matrix_ = bias * lightViewProj_;
 
+  // The cars throw theirs on the ground themselves (CarShadows). With no caster in the box the
+  // map covers, the map is left as it was: nothing reads it this frame (see reach()), and a
+  // software rasterizer would wake every thread to clear it.
+  const SceneContent& content = world.sceneContent();
+  reach_.begin(kSunDir, content.groundY - kFloorBelowGround);
+  auto casts = [&](const Piece& p, const Mat4& model) {
+    return p.castsShadow && !p.shadowAsVeil && !p.translucent && visible(p) &&
+           inView(p.worldSpace ? lightViewProj_ : lightViewProj_ * model, p);
+  };
+  bool any = false;
+  for (const Piece& p : content.pieces)
+    if (casts(p, pieceModel(p))) {
+      any = true;
+      break;
+    }
+  if (!any) return;
+
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, kShadowSize, kShadowSize);
   glDepthMask(GL_TRUE);
@@ -98,15 +115,11 @@ void ShadowPass::run(Vec3 focus, WorldPass& world) {
   glUseProgram(program_);
   glUniformMatrix4fv(lightViewProjAt_, 1, GL_FALSE, lightViewProj_.m);
   world.bindMesh();
-  // The cars throw theirs on the ground themselves (CarShadows).
-  const SceneContent& content = world.sceneContent();
-  reach_.begin(kSunDir, content.groundY - kFloorBelowGround);
   // Only what stands in the box the map covers; neighbouring track chunks go in one draw.
   Range run;
-  for (const Piece& p : world.sceneContent().pieces) {
-    if (!p.castsShadow || p.shadowAsVeil || p.translucent || !visible(p)) continue;
+  for (const Piece& p : content.pieces) {
     const Mat4 model = pieceModel(p);
-    if (!inView(p.worldSpace ? lightViewProj_ : lightViewProj_ * model, p)) continue;
+    if (!casts(p, model)) continue;
     reach_.addCaster(model, p.low, p.high);
     if (p.worldSpace && run.first + run.count == p.range.first && !run.empty()) {
       run.count += p.range.count;
