@@ -49,7 +49,9 @@ std::optional<View> MapBake::begin(const SceneContent& content, const View& v) {
   glGenTextures(1, &texture_);
   glGenRenderbuffers(1, &depth_);
   glGenFramebuffers(1, &fbo_);
-  if (!makeColorTarget(fbo_, texture_, depth_, w, h, GL_LINEAR, GL_DEPTH_COMPONENT16)) {
+  // Flat colours of ground, road and kerbs: 16 bits a texel show them as well as 32, and the
+  // picture is kept for the whole run.
+  if (!makeColorTarget(fbo_, texture_, depth_, w, h, GL_LINEAR, GL_DEPTH_COMPONENT16, true)) {
     clear();
     return std::nullopt;
   }
