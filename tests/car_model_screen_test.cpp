@@ -53,7 +53,7 @@ TEST(CarModelsInAWindow, AModelIsReadWhenAScenesCarFirstShows) {
     o.store = tmp.file("store");
     std::ostringstream out, err;
     const int status = runDrift(o, out, err, [](long long f) {
-      if (f == 1) test::keepGraphicsLoaded();
+      if (f == 0) test::keepGraphicsLoaded();  // a run stopped by a model ends in frame 0
     });
     unsetenv("DRIFT_ASSETS");
     EXPECT_EQ(status, c.status) << c.scene << " " << c.model << ": " << err.str();
