@@ -32,7 +32,7 @@ const auto gProcessStart = std::chrono::steady_clock::now();  // as the program'
 
 // A game frame's part of drawing; the frames are drawn when shown, in finishFrame().
 struct GameFrameStage final : FrameStage {
-  WindowSession::State* session = nullptr;
+  WindowSession::State* owner = nullptr;
   void run(Runtime& rt) override;
 };
 
@@ -71,7 +71,7 @@ struct WindowSession::State final : FrameStage {
 };
 
 void GameFrameStage::run(Runtime& rt) {
-  if (session->carsModelled()) session->renderer->gameFrame(rt);
+  if (owner->carsModelled()) owner->renderer->gameFrame(rt);
 }
 
 bool WindowSession::State::carsModelled() {
@@ -153,7 +153,7 @@ bool WindowSession::open(const Options& o, Runtime& rt, LocalAdService& ads,
   if (timeline && o.replay.empty()) timeline->setAfterPlatform(true);
   s.recording = !o.record.empty();
   rt.setInputStage(&s);
-  s.gameFrame.session = &s;
+  s.gameFrame.owner = &s;
   s.sound = std::make_unique<SoundAfterRender>(s.audio, &s.gameFrame, &vehicles);
   rt.setRenderStage(s.sound.get());
   s.window.setGivenPixelsPerInch(o.ppi);

@@ -15,11 +15,6 @@ namespace {
 constexpr float kLift = 0.03f;  // m above the ground: over the skid marks, under the paint's
                                 // offset toward the eye
 
-std::uint8_t byte(float v) {
-  v = v < 0 ? 0 : (v > 1 ? 1 : v);
-  return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
-}
-
 // Twice the signed area of the turn o, a, b.
 float turn(const std::array<float, 2>& o, const std::array<float, 2>& a,
            const std::array<float, 2>& b) {
@@ -30,20 +25,7 @@ float turn(const std::array<float, 2>& o, const std::array<float, 2>& a,
 bool CarShadows::init(std::string& error) {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(mesh_) * kMaxCars), nullptr,
-               GL_STREAM_DRAW);
-  const GLsizei stride = sizeof(Vertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(24));
-  glBindVertexArray(0);
+  setEffectLayout(vao_, vbo_, 0, static_cast<GLsizeiptr>(sizeof(mesh_) * kMaxCars), GL_STREAM_DRAW);
   if (glGetError() != GL_NO_ERROR) {
     error = "cannot make the cars' shadow buffer";
     return false;
@@ -120,7 +102,7 @@ int CarShadows::makeShadow(const std::array<Vec3, kMaxOutline>& c, int n, Vec3 u
     inner[static_cast<std::size_t>(i)] = c[static_cast<std::size_t>(i)] - half + lift;
     outer[static_cast<std::size_t>(i)] = c[static_cast<std::size_t>(i)] + half + lift;
   }
-  const std::uint8_t dark = byte(alpha);
+  const std::uint8_t dark = unitByte(alpha);
   int made = 0;
   auto put = [&](Vec3 p, std::uint8_t a) {
     mesh_[static_cast<std::size_t>(made++)] = {p.x, p.y, p.z, 0, 0, 0, 0, 0, 0, a};
@@ -192,8 +174,8 @@ void CarShadows::update(const SceneContent& content, const FrameBlend& blend, fl
     if (count == 0) continue;
     const int made = makeShadow(corners, count, up, alpha);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vertices_) * sizeof(Vertex),
-                    static_cast<GLsizeiptr>(made) * sizeof(Vertex), mesh_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vertices_) * sizeof(EffectVertex),
+                    static_cast<GLsizeiptr>(made) * sizeof(EffectVertex), mesh_.data());
     vertices_ += made;
   }
 }

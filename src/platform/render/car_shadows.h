@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/math.h"
+#include "platform/render/gl_util.h"
 
 namespace drift::gfx {
 
@@ -27,6 +28,8 @@ class CarShadows {
 
   bool init(std::string& error);
   void release();
+  // A new scene: no car's ground is known.
+  void clear() { known_ = {}; }
 
   // The outline that `points` throw along the rays toward `towardSun` onto the plane through
   // `on` with normal `up`, counter-clockwise seen from above the plane; points under the plane
@@ -41,16 +44,8 @@ class CarShadows {
   // Draws them with the effect program bound and its view uniforms set, blending on, depth
   // writes off.
   void draw(GLint softLocation) const;
-  int count() const { return vertices_ / 3; }  // triangles
 
  private:
-  struct Vertex {
-    float x, y, z;
-    float cx, cy;
-    float size;
-    std::uint8_t r, g, b, a;
-  };
-  static_assert(sizeof(Vertex) == 28);
   static constexpr int kPerCar = (3 * kMaxOutline) * 3;  // fan and fading rim, as triangles
 
   // Makes one car's shadow in mesh_; how many vertices.
@@ -58,7 +53,7 @@ class CarShadows {
 
   GLuint vao_ = 0, vbo_ = 0;
   std::array<Vec3, kMaxPoints> points_{};
-  std::array<Vertex, kPerCar> mesh_{};              // one car's, uploaded as it is made
+  std::array<EffectVertex, kPerCar> mesh_{};        // one car's, uploaded as it is made
   std::array<Vec3, kMaxCars> lastOn_{}, lastUp_{};  // each car's ground when last in touch
   std::array<bool, kMaxCars> known_{};
   int vertices_ = 0;

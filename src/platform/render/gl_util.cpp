@@ -79,6 +79,23 @@ bool makeColorTarget(GLuint fbo, GLuint color, GLuint depth, int w, int h, GLint
   return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+void setEffectLayout(GLuint vao, GLuint vbo, GLuint ibo, GLsizeiptr bytes, GLenum usage) {
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, usage);
+  if (ibo) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  const GLsizei stride = sizeof(EffectVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(24));
+  glBindVertexArray(0);
+}
+
 void fillQuadIndices(unsigned int* out, int quads) {
   for (int q = 0; q < quads; ++q) {
     const unsigned int b = static_cast<unsigned int>(q) * 4;

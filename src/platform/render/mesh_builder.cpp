@@ -1,5 +1,7 @@
 #include "platform/render/mesh_builder.h"
 
+#include "platform/render/gl_util.h"
+
 #include <cmath>
 
 #include "platform/render/math3d.h"
@@ -8,17 +10,13 @@ namespace drift::gfx {
 
 namespace {
 
-std::uint8_t byte(float v) {
-  v = v < 0 ? 0 : (v > 1 ? 1 : v);
-  return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
-}
-
 Vec3 pos(const Vertex& v) { return {v.px, v.py, v.pz}; }
 
 }  // namespace
 
 Vertex vertex(Vec3 p, Vec3 n, float u, float v, Color c) {
-  return {p.x, p.y, p.z, n.x, n.y, n.z, u, v, byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+  return {p.x, p.y, p.z,           n.x,           n.y,           n.z,
+          u,   v,   unitByte(c.r), unitByte(c.g), unitByte(c.b), unitByte(c.a)};
 }
 
 void MeshBuilder::bounds(Range r, Vec3& low, Vec3& high) const {

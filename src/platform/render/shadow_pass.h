@@ -38,8 +38,6 @@ class ShadowPass {
   const Mat4& lightViewProj() const { return lightViewProj_; }
   // Where this frame's map can throw a shadow.
   const ShadowReach& reach() const { return reach_; }
-  // The model matrix uniform of the program, for the world pass's cars.
-  GLint modelLocation() const { return model_; }
 
  private:
   GLuint program_ = 0, fbo_ = 0, texture_ = 0;

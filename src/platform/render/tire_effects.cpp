@@ -15,27 +15,6 @@ constexpr float kSkidBreak = 4.0f;      // m: a longer jump (a reset car) starts
 constexpr float kSkidLift = 0.025f;     // m above the road, under the car's shadow precision
 constexpr float kPuffsPerMetre = 1.2f;  // smoke per metre of sliding patch
 
-void setLayout(GLuint vao, GLuint vbo, GLuint ibo, GLsizeiptr bytes, GLenum usage) {
-  glBindVertexArray(vao);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, usage);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-  const GLsizei stride = 28;
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(24));
-  glBindVertexArray(0);
-}
-
-std::uint8_t byte(float v) {
-  v = v < 0 ? 0 : (v > 1 ? 1 : v);
-  return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
-}
 }  // namespace
 
 bool TireEffects::init(std::string& error) {
@@ -51,15 +30,15 @@ bool TireEffects::init(std::string& error) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned int)), indices.data(),
                GL_STATIC_DRAW);
-  setLayout(skidVao_, skidVbo_, ibo_, static_cast<GLsizeiptr>(kSkidQuads) * 4 * 28,
-            GL_DYNAMIC_DRAW);
-  setLayout(smokeVao_, smokeVbo_, ibo_, static_cast<GLsizeiptr>(sizeof(smokeVertices_)),
-            GL_STREAM_DRAW);
+  setEffectLayout(skidVao_, skidVbo_, ibo_, static_cast<GLsizeiptr>(kSkidQuads) * 4 * 28,
+                  GL_DYNAMIC_DRAW);
+  setEffectLayout(smokeVao_, smokeVbo_, ibo_, static_cast<GLsizeiptr>(sizeof(smokeVertices_)),
+                  GL_STREAM_DRAW);
   // The primers: a quad at the origin with no opacity, last in each buffer.
-  const Vertex primer[4] = {{0, 0, 0, -1, -1, 1, 0, 0, 0, 0},
-                            {0, 0, 0, 1, -1, 1, 0, 0, 0, 0},
-                            {0, 0, 0, 1, 1, 1, 0, 0, 0, 0},
-                            {0, 0, 0, -1, 1, 1, 0, 0, 0, 0}};
+  const EffectVertex primer[4] = {{0, 0, 0, -1, -1, 1, 0, 0, 0, 0},
+                                  {0, 0, 0, 1, -1, 1, 0, 0, 0, 0},
+                                  {0, 0, 0, 1, 1, 1, 0, 0, 0, 0},
+                                  {0, 0, 0, -1, 1, 1, 0, 0, 0, 0}};
   glBindBuffer(GL_ARRAY_BUFFER, skidVbo_);
   glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(kSkidQuads - 1) * 4 * 28, sizeof(primer),
                   primer);
@@ -105,10 +84,10 @@ void TireEffects::addSegment(Vec3 a, Vec3 ra, Vec3 b, Vec3 rb, Vec3 lift, float 
     fresh_ = Box{};
   }
   const float half = kSkidWidth * 0.5f;
-  const std::uint8_t shade = 20, al = byte(alpha);
+  const std::uint8_t shade = 20, al = unitByte(alpha);
   const Vec3 p[4] = {a - ra * half + lift, a + ra * half + lift, b + rb * half + lift,
                      b - rb * half + lift};
-  Vertex v[4];
+  EffectVertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = {p[i].x, p[i].y, p[i].z, 0, 0, 0, shade, shade, shade, al};
   glBindBuffer(GL_ARRAY_BUFFER, skidVbo_);
   glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(head_) * 4 * 28, sizeof(v), v);
@@ -187,9 +166,9 @@ void TireEffects::update(float dt) {
     const float t = p.age / p.life;
     const float size = p.size0 + (p.size1 - p.size0) * (1 - (1 - t) * (1 - t));
     const float fadeIn = clamp01(p.age * 8.0f);
-    const std::uint8_t a = byte(p.alpha * fadeIn * (1 - t));
+    const std::uint8_t a = unitByte(p.alpha * fadeIn * (1 - t));
     const std::uint8_t shade = 225;
-    Vertex* v = &smokeVertices_[static_cast<std::size_t>(smokeQuads_) * 4];
+    EffectVertex* v = &smokeVertices_[static_cast<std::size_t>(smokeQuads_) * 4];
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (int c = 0; c < 4; ++c)
       v[c] = {p.pos.x, p.pos.y, p.pos.z, corners[c][0], corners[c][1],

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/math.h"
+#include "platform/render/gl_util.h"
 #include "platform/render/view.h"
 
 namespace drift::gfx {
@@ -66,13 +67,6 @@ class TireEffects {
   }
 
  private:
-  struct Vertex {
-    float x, y, z;
-    float cx, cy;
-    float size;
-    std::uint8_t r, g, b, a;
-  };
-  static_assert(sizeof(Vertex) == 28);
   struct Trail {
     bool drawing = false;
     Vec3 last, lastRight;
@@ -91,7 +85,7 @@ class TireEffects {
   GLuint skidVao_ = 0, skidVbo_ = 0, smokeVao_ = 0, smokeVbo_ = 0, ibo_ = 0;
   std::array<Trail, kTrails> trails_{};
   std::array<Particle, kMaxParticles> particles_{};
-  std::array<Vertex, kSmokeQuads * 4> smokeVertices_{};
+  std::array<EffectVertex, kSmokeQuads * 4> smokeVertices_{};
   int live_ = 0, smokeQuads_ = 0, cursor_ = 0;
   int head_ = 0, segments_ = 0;  // the skid ring's next slot, and how many slots hold a segment
   std::array<Box, kBlocks> blocks_{};

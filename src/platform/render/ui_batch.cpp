@@ -10,10 +10,6 @@ namespace drift::gfx {
 namespace {
 constexpr int kModeImage = 0, kModeText = 1, kModeOutlined = 2, kModePlain = 3;
 
-std::uint8_t byte(float v) {
-  v = v < 0 ? 0 : (v > 1 ? 1 : v);
-  return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
-}
 }  // namespace
 
 bool UiBatch::init(GLuint atlas, ProgramCache* programs, std::string& error) {
@@ -89,7 +85,7 @@ void UiBatch::quad(float x0, float y0, float x1, float y1, float u0, float v0, f
                                                          quads_, 0};
   }
   ++batches_[static_cast<std::size_t>(batchCount_ - 1)].count;
-  const std::uint8_t r = byte(c.r), g = byte(c.g), b = byte(c.b), a = byte(c.a);
+  const std::uint8_t r = unitByte(c.r), g = unitByte(c.g), b = unitByte(c.b), a = unitByte(c.a);
   const auto m = static_cast<float>(mode);
   Vertex* v = &vertices_[static_cast<std::size_t>(quads_) * 4];
   v[0] = {x0, y0, u0, v0, r, g, b, a, m};

@@ -74,7 +74,7 @@ void WorldPass::drawCars() {
       glUniform1f(world.shine, shine);
       glUniform1f(world.emissive, 0);
     };
-    setModel(body, false);
+    setModel(body);
     paint(cp.body, palette::kDefaultPaint, 0.6f);
     drawRange(cp.paint);
     trim(0.8f);
@@ -87,7 +87,7 @@ void WorldPass::drawCars() {
       // Steer about the car's up axis, then roll about the axle.
       const Quat turn = Quat::axisAngle({0, 1, 0}, degrees(shown.steer)) *
                         Quat::axisAngle({1, 0, 0}, degrees(shown.spin));
-      setModel(body * translation(centre) * rotation(turn), false);
+      setModel(body * translation(centre) * rotation(turn));
       trim(0.05f);
       drawRange(right ? cp.tireRight : cp.tire);
       paint(cp.rims, palette::kDefaultRim, 0.7f);
@@ -115,10 +115,10 @@ void WorldPass::drawMarkers(float size) {
     const Texture* t = cp.body ? cp.body->mainTexture() : nullptr;
     const Color paint =
         cp.body ? times(TextureCache::tint(t), cp.body->color) : palette::kDefaultPaint;
-    setModel(trs(at + Vec3{0, 3, 0}, yaw, {size * 1.35f, 1, size * 1.35f}), false);
+    setModel(trs(at + Vec3{0, 3, 0}, yaw, {size * 1.35f, 1, size * 1.35f}));
     glUniform4f(world.tint, 1, 1, 1, 1);
     drawRange(content.marker);
-    setModel(trs(at + Vec3{0, 3.5f, 0}, yaw, {size, 1, size}), false);
+    setModel(trs(at + Vec3{0, 3.5f, 0}, yaw, {size, 1, size}));
     glUniform4f(world.tint, paint.r, paint.g, paint.b, 1);
     drawRange(content.marker);
   }

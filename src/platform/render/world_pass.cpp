@@ -167,6 +167,7 @@ void WorldPass::build(Runtime& rt) {
   textures.prepare(used, &rt.diagnostics());
   upload();
   effects.clear();
+  carShadows.clear();
   builtSerial = rt.sceneSerial();
   builtFor = &rt;
   map.clear();
@@ -200,11 +201,7 @@ void WorldPass::drawRange(Range r) {
 
 void WorldPass::bindMesh() const { glBindVertexArray(sceneVao); }
 
-void WorldPass::setModel(const Mat4& model, bool shadow) {
-  if (shadow) {
-    glUniformMatrix4fv(sun.modelLocation(), 1, GL_FALSE, model.m);
-    return;
-  }
+void WorldPass::setModel(const Mat4& model) {
   glUniformMatrix4fv(world.model, 1, GL_FALSE, model.m);
   const Mat3 n = normalMatrix(model);
   glUniformMatrix3fv(world.normalMat, 1, GL_FALSE, n.m);
@@ -250,7 +247,7 @@ int WorldPass::variantFor(const Piece& p, const Mat4& model) const {
 
 void WorldPass::drawPiece(const Piece& p, const Mat4& model, Range range, int variant) {
   useWorld(variant);
-  setModel(model, false);
+  setModel(model);
   const Texture* t = p.material ? p.material->mainTexture() : nullptr;
   Color tint = p.material ? times(TextureCache::tint(t), p.material->color) : Color{};
   GLuint texture = p.surface == Surface::Grain ? textures.noise() : textures.white();
@@ -420,7 +417,7 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
     // The still world under everything that moves.
     glDisable(GL_DEPTH_TEST);
     useWorld(0);
-    setModel(map.quadModel(), false);
+    setModel(map.quadModel());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, map.texture());
     glUniform4f(world.tint, 1, 1, 1, 1);

@@ -100,7 +100,7 @@ class WorldPass {
   void drawCars();
   void drawMarkers(float size);
   void captureCar(std::size_t index);
-  void setModel(const Mat4& model, bool shadow);
+  void setModel(const Mat4& model);
 
   TextureCache& textures;
   const ShadowPass& sun;  // the shadow map and its matrices, which the lit program reads
