@@ -9,6 +9,7 @@
 
 #include "core/material_library.h"
 #include "core/runtime.h"
+#include "platform/render/ground_shade.h"
 #include "platform/render/lighting.h"
 #include "platform/render/math3d.h"
 #include "platform/render/mesh_builder.h"
@@ -20,6 +21,10 @@ struct CarSnapshot;
 }  // namespace drift
 
 namespace drift::gfx {
+
+// The still world's shadows laid on it as veils: this far above what they lie on, fading over
+// twice this at their edge.
+inline constexpr float kVeilLift = 0.02f, kVeilSoft = 0.09f;
 
 enum class Surface { Plain, Grain };  // white texel, or the tiling grain for ground and road
 
@@ -71,7 +76,8 @@ struct SceneContent {
   Range mapQuad;  // a unit square at y = 0, u along +x and v along +z
   bool hasTrack = false;
   float groundY = 0;
-  SkyLook sky = kDaySky;  // the place's light, sky and fog
+  SkyLook sky = kDaySky;            // the place's light, sky and fog
+  std::vector<GroundShade> shades;  // still props' shadows on the ground, for what drives through
   void clear() {
     mesh.clear();
     pieces.clear();
@@ -81,6 +87,7 @@ struct SceneContent {
     hasTrack = false;
     groundY = 0;
     sky = kDaySky;
+    shades.clear();
   }
 };
 

@@ -1,7 +1,11 @@
 #include "platform/render/scenery_content.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "platform/render/ground_shade.h"
+#include "platform/render/lighting.h"
 
 namespace drift::gfx {
 
@@ -9,26 +13,40 @@ namespace {
 
 constexpr float kPatch = 120;  // m: props are drawn in square patches of the ground this wide
 
-// Builds a prop about its own origin (+z its front, y up), then turns, scales and moves what
-// it made onto its place.
-class Placer {
+// Where a point of a prop, built about its own origin (+z its front, y up), stands once the
+// prop is turned, scaled and moved onto its place.
+class Placing {
  public:
-  Placer(MeshBuilder& m, const Scenery::Placed& p)
-      : m_(m), at_(p.at), scale_(p.scale), first_(m.vertices.size()) {
+  explicit Placing(const Scenery::Placed& p) : at_(p.at), scale_(p.scale) {
     const float h = radians(p.heading);
     c_ = std::cos(h);
     s_ = std::sin(h);
   }
+  Vec3 point(Vec3 v) const {
+    const float x = v.x * scale_, z = v.z * scale_;
+    return {at_.x + x * c_ + z * s_, at_.y + v.y * scale_, at_.z - x * s_ + z * c_};
+  }
+  Vec3 direction(Vec3 n) const { return {n.x * c_ + n.z * s_, n.y, -n.x * s_ + n.z * c_}; }
+
+ private:
+  Vec3 at_;
+  float scale_, c_ = 1, s_ = 0;
+};
+
+// Builds a prop about its own origin, then moves what it made onto its place.
+class Placer {
+ public:
+  Placer(MeshBuilder& m, const Scenery::Placed& p) : m_(m), place_(p), first_(m.vertices.size()) {}
   ~Placer() {
     for (std::size_t i = first_; i < m_.vertices.size(); ++i) {
       Vertex& v = m_.vertices[i];
-      const float x = v.px * scale_, z = v.pz * scale_;
-      v.px = at_.x + x * c_ + z * s_;
-      v.py = at_.y + v.py * scale_;
-      v.pz = at_.z - x * s_ + z * c_;
-      const float nx = v.nx, nz = v.nz;
-      v.nx = nx * c_ + nz * s_;
-      v.nz = -nx * s_ + nz * c_;
+      const Vec3 at = place_.point({v.px, v.py, v.pz});
+      const Vec3 n = place_.direction({v.nx, v.ny, v.nz});
+      v.px = at.x;
+      v.py = at.y;
+      v.pz = at.z;
+      v.nx = n.x;
+      v.nz = n.z;
     }
   }
   Placer(const Placer&) = delete;
@@ -36,8 +54,7 @@ class Placer {
 
  private:
   MeshBuilder& m_;
-  Vec3 at_;
-  float scale_, c_ = 1, s_ = 0;
+  Placing place_;
   std::size_t first_;
 };
 
@@ -159,8 +176,24 @@ void stand(MeshBuilder& m, bool far) {
 }
 
 // Over the start line, 24 m wide: striped legs, a beam with a chequered face and red lights.
+constexpr float kGantryHalf = 12, kGantryTop = 6.5f;
+
+// The boxes a gantry's shadow comes from, about its origin: the posts, the beam with its
+// banner, the lights under it.
+std::vector<std::pair<Vec3, Vec3>> gantryBoxes() {
+  std::vector<std::pair<Vec3, Vec3>> boxes;  // centre, size
+  for (int side = -1; side <= 1; side += 2)
+    boxes.push_back(
+        {{static_cast<float>(side) * kGantryHalf, kGantryTop * 0.5f, 0}, {0.6f, kGantryTop, 0.6f}});
+  boxes.push_back({{0, kGantryTop + 0.6f, 0}, {kGantryHalf * 2 + 0.6f, 1.2f, 0.54f}});
+  for (int k = 0; k < 5; ++k)
+    boxes.push_back(
+        {{-2.4f + 1.2f * static_cast<float>(k), kGantryTop - 0.35f, 0}, {0.7f, 0.5f, 0.7f}});
+  return boxes;
+}
+
 void gantry(MeshBuilder& m) {
-  const float half = 12, top = 6.5f;
+  const float half = kGantryHalf, top = kGantryTop;
   for (int side = -1; side <= 1; side += 2) {
     const float x = static_cast<float>(side) * half;
     for (int k = 0; k < 13; ++k)
@@ -334,6 +367,7 @@ void buildScenery(SceneObject o, const Scenery& s, SceneContent& out) {
     piece.object = o;
     piece.worldSpace = true;
     piece.castsShadow = look.shadow;
+    piece.shadowAsVeil = look.shadow;  // laid on the ground below
     piece.emissive = look.emissive;
     piece.width = look.width;
     piece.shine = look.shine;
@@ -349,6 +383,33 @@ void buildScenery(SceneObject o, const Scenery& s, SceneContent& out) {
     }
     if (!piece.range.empty()) out.pieces.push_back(piece);
     i = j;
+  }
+  // A gantry's shadow never moves: a veil on the ground it stands on, made now.
+  for (const Scenery::Placed& p : s.props) {
+    if (p.prop != Scenery::Prop::Gantry) continue;
+    const Placing place(p);
+    GroundShade shade(p.at.y, kSunDir);
+    for (const auto& [centre, size] : gantryBoxes()) {
+      std::array<Vec3, 8> corners;
+      for (std::size_t c = 0; c < corners.size(); ++c) {
+        const Vec3 sign{c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, c & 4 ? 0.5f : -0.5f};
+        corners[c] = place.point(centre + Vec3{size.x * sign.x, size.y * sign.y, size.z * sign.z});
+      }
+      shade.addBox(corners);
+    }
+    Piece veil;
+    veil.object = o;
+    veil.worldSpace = true;
+    veil.translucent = true;
+    veil.veil = true;
+    veil.castsShadow = false;
+    veil.emissive = 1;  // black, and fogged, as the walls' shadows
+    veil.shine = 0;
+    const std::uint32_t mark = m.mark();
+    shade.lay(m, veilAlpha(out.sky), kVeilSoft, kVeilLift);
+    veil.range = m.since(mark);
+    if (!veil.range.empty()) out.pieces.push_back(veil);
+    out.shades.push_back(std::move(shade));
   }
   // The hall's lamps glow: drawn again over it, lit by nothing but themselves.
   for (std::size_t k = 0; k < lamps.size(); ++k) {

@@ -58,6 +58,10 @@ void WorldPass::drawCars() {
     // another caster's shadow can reach it.
     const Box round = worldBox(body, cp.low, cp.high);
     useWorld(sun.reach().reaches(round.low, round.high) ? kShadowed | kPixelFog : 0);
+    // Under a still prop's shadow laid on the ground, the sun's share of what is shaded.
+    const float lit = sunlitShare(body, cp.low, cp.high);
+    const Vec3 sunColor = content.sky.sunColor * lit;
+    glUniform3f(world.sunColor, sunColor.x, sunColor.y, sunColor.z);
     auto paint = [&](const Material* m, Color fallback, float shine) {
       const Texture* t = m ? m->mainTexture() : nullptr;
       const Color tint = m ? times(TextureCache::tint(t), m->color) : fallback;
@@ -93,7 +97,29 @@ void WorldPass::drawCars() {
       paint(cp.rims, palette::kDefaultRim, 0.7f);
       drawRange(right ? cp.rimRight : cp.rim);
     }
+    if (lit < 1)
+      glUniform3f(world.sunColor, content.sky.sunColor.x, content.sky.sunColor.y,
+                  content.sky.sunColor.z);
   }
+}
+
+float WorldPass::sunlitShare(const Mat4& body, Vec3 low, Vec3 high) const {
+  if (content.shades.empty()) return 1;
+  // A grid over the car's roof line, each point in the sun or not.
+  constexpr int kAcross = 3, kAlong = 5;
+  int lit = 0;
+  for (int i = 0; i < kAcross; ++i)
+    for (int j = 0; j < kAlong; ++j) {
+      const float u = (static_cast<float>(i) + 0.5f) / kAcross;
+      const float w = (static_cast<float>(j) + 0.5f) / kAlong;
+      const Vec3 p =
+          transformPoint(body, {low.x + (high.x - low.x) * u, low.y + (high.y - low.y) * 0.75f,
+                                low.z + (high.z - low.z) * w});
+      bool shaded = false;
+      for (const GroundShade& s : content.shades) shaded = shaded || s.shades(p);
+      lit += shaded ? 0 : 1;
+    }
+  return static_cast<float>(lit) / (kAcross * kAlong);
 }
 
 // On a map from above a car is a few pixels long; an arrow in its paint, heading its way and

@@ -97,6 +97,9 @@ class WorldPass {
   // One sweep over the pieces: with `shadowedOnly`, the split ones with the read, else all,
   // the split ones without it.
   void drawRuns(const Mat4& viewProj, bool translucent, bool movingOnly, bool shadowedOnly);
+  // Of a car with this body pose and box, the share the still props' ground shadows leave in
+  // the sun.
+  float sunlitShare(const Mat4& body, Vec3 low, Vec3 high) const;
   void drawCars();
   void drawMarkers(float size);
   void captureCar(std::size_t index);
