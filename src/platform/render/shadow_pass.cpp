@@ -20,9 +20,20 @@ constexpr float kShadowReach = 160;  // m from the subject back toward the sun
 constexpr float kFloorBelowGround = 0.5f;
 }  // namespace
 
-bool ShadowPass::init(ProgramCache* programs, std::string& error) {
+bool ShadowPass::init(ProgramCache* programs, std::string& /*error*/) {
+  programs_ = programs;
+  return true;
+}
+
+// The program and the map, made when a scene first has something to cast: most have nothing,
+// and these take a few megabytes. Where they cannot be made, nothing takes the map's shadows.
+bool ShadowPass::make() {
+  if (program_) return true;
+  if (failed_) return false;
+  failed_ = true;
+  std::string error;
   program_ =
-      buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error, programs);
+      buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error, programs_);
   if (!program_) return false;
   model_ = glGetUniformLocation(program_, "u_model");
   lightViewProjAt_ = glGetUniformLocation(program_, "u_lightViewProj");
@@ -45,12 +56,14 @@ bool ShadowPass::init(ProgramCache* programs, std::string& error) {
   const GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    error = "the shadow map framebuffer is incomplete";
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    release();
+    failed_ = true;
     return false;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  failed_ = false;
   return true;
 }
 
@@ -60,6 +73,7 @@ void ShadowPass::release() {
   glDeleteTextures(1, &texture_);
   glDeleteFramebuffers(1, &fbo_);
   texture_ = fbo_ = 0;
+  failed_ = false;  // a new context may make them
 }
 
 Vec3 ShadowPass::findFocus(Runtime& rt, const View& main, float groundY) {
@@ -99,7 +113,7 @@ void ShadowPass::run(Vec3 focus, WorldPass& world) {
       any = true;
       break;
     }
-  if (!any) return;
+  if (!any || !make()) return;
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, kShadowSize, kShadowSize);

@@ -31,6 +31,7 @@ class ShadowPass {
   // Draws the shadow casters of `world`'s content round `focus` into the map.
   void run(Vec3 focus, WorldPass& world);
 
+  // 0 until a scene first casts.
   GLuint texture() const { return texture_; }
   // World space into the map's texture coordinates and depth.
   const Mat4& matrix() const { return matrix_; }
@@ -40,6 +41,10 @@ class ShadowPass {
   const ShadowReach& reach() const { return reach_; }
 
  private:
+  bool make();
+
+  ProgramCache* programs_ = nullptr;
+  bool failed_ = false;
   GLuint program_ = 0, fbo_ = 0, texture_ = 0;
   GLint model_ = -1, lightViewProjAt_ = -1;
   Mat4 matrix_, lightViewProj_;

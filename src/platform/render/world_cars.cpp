@@ -125,7 +125,7 @@ float WorldPass::sunlitShare(const Mat4& body, Vec3 low, Vec3 high) const {
 // On a map from above a car is a few pixels long; an arrow in its paint, heading its way and
 // drawn over everything at its place, shows where it is.
 void WorldPass::drawMarkers(float size) {
-  useWorld(kShadowed | kPixelFog);
+  useWorld(0);  // lit by nothing but themselves
   glUniform1f(world.shine, 0);
   glUniform1f(world.emissive, 1);
   glUniform1f(world.twoSided, 0);

@@ -71,9 +71,10 @@ bool WorldPass::buildWorld(int variant, std::string& error) {
 
 bool WorldPass::init(ProgramCache* cache, std::string& error) {
   programs = cache;
-  // The map's read comes with fog per pixel, which costs little beside it: one program fewer.
-  // Plain faces read no texture only in the plainest variant, where most of them are.
-  for (int v : {0, int{kPixelFog}, kShadowed | kPixelFog, int{kPlain}})
+  // The map's read comes with fog per pixel, which costs little beside it: one program fewer,
+  // made when first drawn with, as most scenes have nothing to cast. Plain faces read no
+  // texture only in the plainest variant, where most of them are.
+  for (int v : {0, int{kPixelFog}, int{kPlain}})
     if (!buildWorld(v, error)) return false;
   skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error, programs);
   if (!skyProgram) return false;
@@ -433,7 +434,6 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
     split = -1;
   // Nearest first, so the depth test turns away most of what lies behind: the cars, the track,
   // then the ground. A car takes the map's read only where another caster's shadow can reach it.
-  useWorld(kShadowed | kPixelFog);
   // On a map where a car is a few pixels long, its marker alone shows it.
   const float pixelsPerMetre = v.ortho ? static_cast<float>(v.height) / (2 * v.orthoSize) : 0;
   if (!v.ortho || pixelsPerMetre * kCarLength > kFewPixels) drawCars();
