@@ -1,6 +1,7 @@
 #include "platform/render/scene_content.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/model/car_model.h"
 #include "platform/render/car_content.h"
 #include "platform/render/ground_cut.h"
+#include "platform/render/piece_view.h"
 #include "platform/render/scenery_content.h"
 #include "platform/render/tire_effects.h"
 
@@ -353,11 +355,14 @@ void buildGate(SceneObject o, const ColliderShape& c, SceneContent& out) {
   const float top = c.center.y + c.size.y * 0.5f, z = c.center.z;
   const float post = 0.45f, bannerHeight = 0.9f, cell = bannerHeight * 0.5f;
   std::uint32_t mark = m.mark();
+  float postTop = bottom;
   for (int side = -1; side <= 1; side += 2) {
     const float x = c.center.x + static_cast<float>(side) * half;
     int k = 0;
-    for (float y = bottom; y < top + 0.3f; y += 0.5f, ++k)
+    for (float y = bottom; y < top + 0.3f; y += 0.5f, ++k) {
       m.box({x, y + 0.25f, z}, {post, 0.5f, post}, k % 2 ? palette::kKerbWhite : palette::kKerbRed);
+      postTop = y + 0.5f;
+    }
   }
   // The banner: a slab whose two faces are chequered cell by cell (a box a cell would draw the
   // hidden faces between the cells too).
@@ -382,7 +387,24 @@ void buildGate(SceneObject o, const ColliderShape& c, SceneContent& out) {
   solid.object = o;
   solid.range = m.since(mark);
   solid.emissive = 0.15f;
+  solid.shadowAsVeil = true;
   out.pieces.push_back(solid);
+  // Its shadow, where it stands now: a gate does not move.
+  const Mat4 model = trs(o.position(), o.rotation(), hierarchyScale(o));
+  GroundShade shade(transformPoint(model, {0, bottom, 0}).y, kSunDir);
+  auto addBox = [&](Vec3 low, Vec3 high) {
+    std::array<Vec3, 8> corners;
+    for (std::size_t i = 0; i < corners.size(); ++i)
+      corners[i] = transformPoint(
+          model, {i & 1 ? high.x : low.x, i & 2 ? high.y : low.y, i & 4 ? high.z : low.z});
+    shade.addBox(corners);
+  };
+  for (int side = -1; side <= 1; side += 2) {
+    const float x = c.center.x + static_cast<float>(side) * half;
+    addBox({x - post * 0.5f, bottom, z - post * 0.5f}, {x + post * 0.5f, postTop, z + post * 0.5f});
+  }
+  addBox({x0, y0, z0}, {x1, top, z1});
+  layShade(o, std::move(shade), out);
 
   mark = m.mark();
   m.flatQuad({x0, bottom, z}, {x1, bottom, z}, {x1, y0, z}, {x0, y0, z}, {0, 0, 1},
@@ -443,6 +465,22 @@ void buildShape(Runtime& rt, SceneObject o, const ColliderShape& c, SceneContent
 }
 
 }  // namespace
+
+void layShade(SceneObject o, GroundShade shade, SceneContent& out) {
+  Piece veil;
+  veil.object = o;
+  veil.worldSpace = true;
+  veil.translucent = true;
+  veil.veil = true;
+  veil.castsShadow = false;
+  veil.emissive = 1;  // black, and fogged, as the walls' shadows
+  veil.shine = 0;
+  const std::uint32_t mark = out.mesh.mark();
+  shade.lay(out.mesh, veilAlpha(out.sky), kVeilSoft, kVeilLift);
+  veil.range = out.mesh.since(mark);
+  if (!veil.range.empty()) out.pieces.push_back(veil);
+  out.shades.push_back({o, std::move(shade)});
+}
 
 void listCars(Runtime& rt, const VehicleSystem* vehicles, std::vector<const CarSnapshot*>& out) {
   out.clear();

@@ -76,8 +76,14 @@ struct SceneContent {
   Range mapQuad;  // a unit square at y = 0, u along +x and v along +z
   bool hasTrack = false;
   float groundY = 0;
-  SkyLook sky = kDaySky;            // the place's light, sky and fog
-  std::vector<GroundShade> shades;  // still props' shadows on the ground, for what drives through
+  SkyLook sky = kDaySky;  // the place's light, sky and fog
+  // Still props' shadows on the ground, for what drives through: each shows while its object is
+  // active.
+  struct Shade {
+    SceneObject object;
+    GroundShade shade;
+  };
+  std::vector<Shade> shades;
   void clear() {
     mesh.clear();
     pieces.clear();
@@ -90,6 +96,10 @@ struct SceneContent {
     shades.clear();
   }
 };
+
+// Lays a still prop's shadow on the ground as a veil piece that shows while `o` is active, and
+// keeps it for what drives through.
+void layShade(SceneObject o, GroundShade shade, SceneContent& out);
 
 // Colours of the world, shared with the tests that look for them.
 namespace palette {

@@ -397,19 +397,7 @@ void buildScenery(SceneObject o, const Scenery& s, SceneContent& out) {
       }
       shade.addBox(corners);
     }
-    Piece veil;
-    veil.object = o;
-    veil.worldSpace = true;
-    veil.translucent = true;
-    veil.veil = true;
-    veil.castsShadow = false;
-    veil.emissive = 1;  // black, and fogged, as the walls' shadows
-    veil.shine = 0;
-    const std::uint32_t mark = m.mark();
-    shade.lay(m, veilAlpha(out.sky), kVeilSoft, kVeilLift);
-    veil.range = m.since(mark);
-    if (!veil.range.empty()) out.pieces.push_back(veil);
-    out.shades.push_back(std::move(shade));
+    layShade(o, std::move(shade), out);
   }
   // The hall's lamps glow: drawn again over it, lit by nothing but themselves.
   for (std::size_t k = 0; k < lamps.size(); ++k) {

@@ -116,7 +116,8 @@ float WorldPass::sunlitShare(const Mat4& body, Vec3 low, Vec3 high) const {
           transformPoint(body, {low.x + (high.x - low.x) * u, low.y + (high.y - low.y) * 0.75f,
                                 low.z + (high.z - low.z) * w});
       bool shaded = false;
-      for (const GroundShade& s : content.shades) shaded = shaded || s.shades(p);
+      for (const SceneContent::Shade& s : content.shades)
+        shaded = shaded || (s.object.activeInHierarchy() && s.shade.shades(p));
       lit += shaded ? 0 : 1;
     }
   return static_cast<float>(lit) / (kAcross * kAlong);
