@@ -25,6 +25,7 @@
 #include "core/ui.h"
 #include "platform/adservice/local_ad_service.h"
 #include "platform/model/car_model.h"
+#include "platform/render/lighting.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture_cache.h"
 #include "platform/render/tire_effects.h"
@@ -550,6 +551,36 @@ INSTANTIATE_TEST_SUITE_P(Active, Gate, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) {
                            return i.param ? "shown" : "hidden";
                          });
+
+// ---------------------------------------------------------------------------------------------
+// The sky
+
+// Its gradient is worked out at a grid's corners; the sun's glow per pixel, where it is in view.
+TEST_F(RenderScreen, TheSkyGlowsRoundTheSunOnlyWhereTheSunIs) {
+  auto shoot = [&](Vec3 forward) {
+    PersistentStore own;
+    Runtime rt(own);
+    test::SceneBuilder b(rt);
+    SceneObject cam = b.object("MainCamera");
+    cam.setRotation(Quat::lookRotation(forward));
+    rt.graph().addComponent<Camera>(cam);
+    b.commit(3);
+    return frame(rt);
+  };
+  auto white = [](Pixel p) { return p.r > 235 && p.g > 230 && p.b > 215; };
+  const Image atSun = shoot(gfx::kSunDir);
+  const Pixel middle = atSun.at(kWidth / 2, kHeight / 2), corner = atSun.at(2, 2);
+  EXPECT_TRUE(white(middle)) << int{middle.r} << " " << int{middle.g} << " " << int{middle.b};
+  EXPECT_FALSE(white(corner));
+  const int glow = countAll(atSun, white);
+  EXPECT_GT(glow, 20);
+  EXPECT_LT(glow, kWidth * kHeight / 10);
+  // Away from the sun, half way up the sky: a gradient, lighter toward the horizon below.
+  const Image away = shoot(normalized(Vec3{-gfx::kSunDir.x, 0.5f, -gfx::kSunDir.z}));
+  EXPECT_EQ(countAll(away, white), 0);
+  const Pixel top = away.at(kWidth / 2, 2), low = away.at(kWidth / 2, kHeight - 3);
+  EXPECT_GT(low.r + low.g, top.r + top.g);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Cars take their colours from the library's materials, read every frame.

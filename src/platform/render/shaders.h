@@ -157,34 +157,52 @@ precision mediump float;
 void main() {}
 )";
 
-// The sky: one triangle over the screen at the far end of depth, drawn after the world so only
-// the pixels nothing else covered pay for it, coloured by the height of the view ray through
-// each pixel.
-inline constexpr const char* kSkyVertex = R"(#version 300 es
+// The sky as a grid over the screen, its gradient worked out at the grid's corners: a software
+// renderer then only spreads a colour over its pixels. The sun's glow, a few degrees wide, is
+// worked out per pixel by the variant drawn when the sun is in view (SUN), as pow(cos, 400)
+// with one exp2.
+inline constexpr int kSkyColumns = 6, kSkyRows = 24;
+inline constexpr const char* kSkyVertex = R"(
 uniform mat4 u_invViewProj;
+uniform vec3 u_horizon;
+uniform vec3 u_zenith;
+out vec3 v_color;
+#ifdef SUN
 out vec3 v_dir;
+#endif
 void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+  // Two triangles a cell: corners 0 1 2 and 2 1 3 of the cell's four.
+  int c = corner < 3 ? corner : (corner == 3 ? 2 : (corner == 4 ? 1 : 3));
+  vec2 at = vec2(float(cell % SKY_COLUMNS + (c & 1)) / float(SKY_COLUMNS),
+                 float(cell / SKY_COLUMNS + (c >> 1)) / float(SKY_ROWS));
+  vec2 p = at * 2.0 - 1.0;
   vec4 nearP = u_invViewProj * vec4(p, -1.0, 1.0);
   vec4 farP = u_invViewProj * vec4(p, 1.0, 1.0);
-  v_dir = farP.xyz / farP.w - nearP.xyz / nearP.w;
+  vec3 d = farP.xyz / farP.w - nearP.xyz / nearP.w;
+  v_color = mix(u_horizon, u_zenith, sqrt(clamp(normalize(d).y, 0.0, 1.0)));
+#ifdef SUN
+  v_dir = d;
+#endif
   gl_Position = vec4(p, 0.999999, 1.0);
 }
 )";
 
-// sqrt for the gradient and one exp2 for the sun's disc: pow would cost two of those a pixel.
-inline constexpr const char* kSkyFragment = R"(#version 300 es
+inline constexpr const char* kSkyFragment = R"(
 precision highp float;
+in vec3 v_color;
+#ifdef SUN
 in vec3 v_dir;
-uniform vec3 u_horizon;
-uniform vec3 u_zenith;
 uniform vec3 u_sunDir;
+#endif
 out vec4 o_color;
 void main() {
-  vec3 d = normalize(v_dir);
-  vec3 c = mix(u_horizon, u_zenith, sqrt(clamp(d.y, 0.0, 1.0)));
-  float sun = exp2(577.0 * (dot(d, u_sunDir) - 1.0));  // about pow(cos, 400)
-  o_color = vec4(c + vec3(1.0, 0.95, 0.8) * sun, 1.0);
+#ifdef SUN
+  float sun = exp2(577.0 * (dot(normalize(v_dir), u_sunDir) - 1.0));
+  o_color = vec4(v_color + vec3(1.0, 0.95, 0.8) * sun, 1.0);
+#else
+  o_color = vec4(v_color, 1.0);
+#endif
 }
 )";
 

@@ -69,6 +69,53 @@ bool WorldPass::buildWorld(int variant, std::string& error) {
   return true;
 }
 
+bool WorldPass::buildSky(bool sun, std::string& error) {
+  std::string head = "#version 300 es\n#define SKY_COLUMNS " +
+                     std::to_string(shaders::kSkyColumns) + "\n#define SKY_ROWS " +
+                     std::to_string(shaders::kSkyRows) + "\n";
+  if (sun) head += "#define SUN 1\n";
+  const std::string vertex = head + shaders::kSkyVertex;
+  const std::string fragment = head + shaders::kSkyFragment;
+  const GLuint p =
+      buildProgram(sun ? "sky and sun" : "sky", vertex.c_str(), fragment.c_str(), error, programs);
+  if (!p) return false;
+  auto at = [p](const char* n) { return glGetUniformLocation(p, n); };
+  skies[sun ? 1 : 0] = {p, at("u_invViewProj"), at("u_horizon"), at("u_zenith"), at("u_sunDir")};
+  return true;
+}
+
+// The sky, only where nothing stands, and only above the horizon: below it, the clear colour is
+// the sky's. The sun's glow where the sun is in view or near it.
+void WorldPass::drawSky(const View& v) {
+  const Mat4 inv = inverted(v.viewProj);
+  const PixelBox box = skyExtent(inv, v.width, v.height);
+  if (box.empty()) return;
+  // Where the sun, a point at no distance, lands in the view's clip space.
+  auto clip = [&](int row) {
+    return v.viewProj.at(row, 0) * kSunDir.x + v.viewProj.at(row, 1) * kSunDir.y +
+           v.viewProj.at(row, 2) * kSunDir.z;
+  };
+  const float w = clip(3);
+  // The glow fades out some ten degrees from the sun: within half the view's size past its edge.
+  const bool sunShown = w > 0 && std::fabs(clip(0)) < 1.5f * w && std::fabs(clip(1)) < 1.5f * w;
+  if (sunShown && !skies[1].program && !sunFailed) {
+    std::string error;
+    sunFailed = !buildSky(true, error);  // drawn without the glow where it cannot be made
+  }
+  const Sky& sky = skies[sunShown && skies[1].program ? 1 : 0];
+  glUseProgram(sky.program);
+  glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, inv.m);
+  glUniform3f(sky.horizon, content.sky.horizon.x, content.sky.horizon.y, content.sky.horizon.z);
+  glUniform3f(sky.zenith, content.sky.zenith.x, content.sky.zenith.y, content.sky.zenith.z);
+  if (sky.sunDir >= 0) glUniform3f(sky.sunDir, kSunDir.x, kSunDir.y, kSunDir.z);
+  glBindVertexArray(emptyVao);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(box.x, box.y, box.width, box.height);
+  glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyColumns * shaders::kSkyRows * 6);
+  glDisable(GL_SCISSOR_TEST);
+  worldNow = -1;
+}
+
 bool WorldPass::init(ProgramCache* cache, std::string& error) {
   programs = cache;
   // The map's read comes with fog per pixel, which costs little beside it: one program fewer,
@@ -76,17 +123,12 @@ bool WorldPass::init(ProgramCache* cache, std::string& error) {
   // texture only in the plainest variant, where most of them are.
   for (int v : {0, int{kPixelFog}, int{kPlain}})
     if (!buildWorld(v, error)) return false;
-  skyProgram = buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error, programs);
-  if (!skyProgram) return false;
+  if (!buildSky(false, error)) return false;
   effectProgram =
       buildProgram("effect", shaders::kEffectVertex, shaders::kEffectFragment, error, programs);
   if (!effectProgram) return false;
 
   auto at = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  skyInvViewProj = at(skyProgram, "u_invViewProj");
-  skyHorizon = at(skyProgram, "u_horizon");
-  skyZenith = at(skyProgram, "u_zenith");
-  skySun = at(skyProgram, "u_sunDir");
   fxViewProj = at(effectProgram, "u_viewProj");
   fxRight = at(effectProgram, "u_right");
   fxUp = at(effectProgram, "u_up");
@@ -120,10 +162,13 @@ bool WorldPass::init(ProgramCache* cache, std::string& error) {
 void WorldPass::release() {
   effects.release();
   carShadows.release();
-  const GLuint own[] = {skyProgram, effectProgram};
-  for (GLuint p : own)
-    if (p) glDeleteProgram(p);
-  skyProgram = effectProgram = 0;
+  if (effectProgram) glDeleteProgram(effectProgram);
+  effectProgram = 0;
+  for (Sky& sky : skies) {
+    if (sky.program) glDeleteProgram(sky.program);
+    sky = {};
+  }
+  sunFailed = false;
   for (GLuint& p : worldPrograms) {
     if (p) glDeleteProgram(p);
     p = 0;
@@ -440,22 +485,7 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
   drawPieces(v.viewProj, false, useMap);
   if (v.ortho) drawMarkers(v.orthoSize * 0.14f);
 
-  // The sky, only where nothing stands, and only above the horizon: below it, the clear colour
-  // is the sky's.
-  const Mat4 inv = inverted(v.viewProj);
-  if (const PixelBox sky = v.ortho ? PixelBox{} : skyExtent(inv, v.width, v.height); !sky.empty()) {
-    glUseProgram(skyProgram);
-    glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, inv.m);
-    glUniform3f(skyHorizon, content.sky.horizon.x, content.sky.horizon.y, content.sky.horizon.z);
-    glUniform3f(skyZenith, content.sky.zenith.x, content.sky.zenith.y, content.sky.zenith.z);
-    glUniform3f(skySun, kSunDir.x, kSunDir.y, kSunDir.z);
-    glBindVertexArray(emptyVao);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(sky.x, sky.y, sky.width, sky.height);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDisable(GL_SCISSOR_TEST);
-    worldNow = -1;
-  }
+  if (!v.ortho) drawSky(v);
 
   // Skid marks on the road, then glassy volumes and smoke over everything solid.
   glEnable(GL_BLEND);

@@ -114,8 +114,16 @@ class WorldPass {
   std::array<bool, kVariants> worldFailed{};  // could not be made when first needed
   Locations world{};                          // the variant in use
   int worldNow = -1;                          // which one, -1 when another program is in use
-  GLuint skyProgram = 0, effectProgram = 0;
-  GLint skyInvViewProj = -1, skyHorizon = -1, skyZenith = -1, skySun = -1;
+  // The sky without the sun's glow and, made when first in view, with it.
+  struct Sky {
+    GLuint program = 0;
+    GLint invViewProj = -1, horizon = -1, zenith = -1, sunDir = -1;
+  };
+  std::array<Sky, 2> skies{};
+  bool sunFailed = false;
+  bool buildSky(bool sun, std::string& error);
+  void drawSky(const View& v);
+  GLuint effectProgram = 0;
   GLint fxViewProj = -1, fxRight = -1, fxUp = -1, fxSoft = -1, fxEye = -1, fxFogColor = -1,
         fxFogScale = -1;
   float fogScale = 0;  // the view's being drawn
