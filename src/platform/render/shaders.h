@@ -252,14 +252,17 @@ layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in float a_mode;
+layout(location = 4) in float a_soft;
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
 flat out int v_mode;
+flat out float v_soft;
 void main() {
   v_uv = a_uv;
   v_color = a_color;
   v_mode = int(a_mode + 0.5);
+  v_soft = a_soft;
   gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -270,12 +273,14 @@ precision mediump float;
 in vec2 v_uv;
 in vec4 v_color;
 flat in int v_mode;
+flat in float v_soft;
 uniform sampler2D u_tex;
 out vec4 o_color;
 void main() {
-  // Distance field: 0.5 is the glyph's edge; fwidth keeps the edge one pixel soft at any size.
+  // Distance field: 0.5 is the glyph's edge, one pixel soft at any size by the quad's v_soft
+  // (fwidth would find the same at a software renderer's every pixel).
   float d = texture(u_tex, v_uv).r;
-  float w = max(fwidth(d) * 0.75, 1e-3);
+  float w = v_soft;
   float fill = smoothstep(0.5 - w, 0.5 + w, d);
   if (v_mode == 1) {
     o_color = vec4(v_color.rgb, v_color.a * fill);

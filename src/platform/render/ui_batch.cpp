@@ -1,5 +1,6 @@
 #include "platform/render/ui_batch.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/render/gl_util.h"
@@ -44,6 +45,8 @@ bool UiBatch::init(GLuint atlas, ProgramCache* programs, std::string& error) {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
   glBindVertexArray(0);
   return true;
 }
@@ -66,7 +69,7 @@ void UiBatch::begin(int w, int h) {
 }
 
 void UiBatch::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-                   Color c, int mode, GLuint texture) {
+                   Color c, int mode, GLuint texture, float soft) {
   if (quads_ >= kMaxQuads) {
     ++dropped_;
     return;
@@ -88,10 +91,10 @@ void UiBatch::quad(float x0, float y0, float x1, float y1, float u0, float v0, f
   const std::uint8_t r = unitByte(c.r), g = unitByte(c.g), b = unitByte(c.b), a = unitByte(c.a);
   const auto m = static_cast<float>(mode);
   Vertex* v = &vertices_[static_cast<std::size_t>(quads_) * 4];
-  v[0] = {x0, y0, u0, v0, r, g, b, a, m};
-  v[1] = {x1, y0, u1, v0, r, g, b, a, m};
-  v[2] = {x1, y1, u1, v1, r, g, b, a, m};
-  v[3] = {x0, y1, u0, v1, r, g, b, a, m};
+  v[0] = {x0, y0, u0, v0, r, g, b, a, m, soft};
+  v[1] = {x1, y0, u1, v0, r, g, b, a, m, soft};
+  v[2] = {x1, y1, u1, v1, r, g, b, a, m, soft};
+  v[3] = {x0, y1, u0, v1, r, g, b, a, m, soft};
   ++quads_;
 }
 
@@ -158,6 +161,10 @@ void UiBatch::text(const Font& font, std::string_view s, Rect box, float pixelSi
   if (va == VAlign::Middle) top = box.y + (box.height - total) * 0.5f;
   if (va == VAlign::Bottom) top = box.y + box.height - total;
   const int mode = outline ? kModeOutlined : kModeText;
+  // The field's edge one pixel soft at this size: what it changes by over a pixel, a little
+  // more for a slant, as the screen's own derivatives would find, without their cost a pixel.
+  const float perPixel = 128.0f / Font::kPadding / 255.0f / scale;
+  const float soft = std::clamp(perPixel * 0.75f * 1.25f, 1e-3f, 0.25f);
   for (int l = 0; l < count; ++l) {
     const Line& line = lines_[static_cast<std::size_t>(l)];
     float pen = box.x;
@@ -171,7 +178,7 @@ void UiBatch::text(const Font& font, std::string_view s, Rect box, float pixelSi
       pen += font.kerning(previous, cp) * scale;
       if (g.u1 > g.u0)
         quad(pen + g.x0 * scale, baseline + g.y0 * scale, pen + g.x1 * scale,
-             baseline + g.y1 * scale, g.u0, g.v0, g.u1, g.v1, c, mode, atlas_);
+             baseline + g.y1 * scale, g.u0, g.v0, g.u1, g.v1, c, mode, atlas_, soft);
       pen += g.advance * scale;
       previous = cp;
     }

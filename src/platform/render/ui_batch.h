@@ -53,6 +53,7 @@ class UiBatch {
     float x, y, u, v;
     std::uint8_t r, g, b, a;
     float mode;
+    float soft;  // text: how far the distance field runs over a pixel, times its soft edge
   };
   enum Kind { kPlain, kImage, kText, kKinds };
   struct Batch {
@@ -61,7 +62,7 @@ class UiBatch {
     int first, count;
   };
   void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c,
-            int mode, GLuint texture);
+            int mode, GLuint texture, float soft = 0);
 
   GLuint programs_[kKinds] = {0, 0, 0}, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
   GLint screenLocs_[kKinds] = {-1, -1, -1}, texLocs_[kKinds] = {-1, -1, -1};
