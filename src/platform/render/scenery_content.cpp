@@ -175,7 +175,6 @@ void stand(MeshBuilder& m, bool far) {
   m.box({0, top, back * 0.5f + 0.2f}, {w + 1, 0.3f, -back + 1.5f}, kWhite);
 }
 
-// Over the start line, 24 m wide: striped legs, a beam with a chequered face and red lights.
 constexpr float kGantryHalf = 12, kGantryTop = 6.5f;
 
 // The boxes a gantry's shadow comes from, about its origin: the posts, the beam with its
@@ -192,6 +191,7 @@ std::vector<std::pair<Vec3, Vec3>> gantryBoxes() {
   return boxes;
 }
 
+// Over the start line, 24 m wide: striped legs, a beam with a chequered face and red lights.
 void gantry(MeshBuilder& m) {
   const float half = kGantryHalf, top = kGantryTop;
   for (int side = -1; side <= 1; side += 2) {
