@@ -10,6 +10,8 @@
 namespace drift::gfx {
 
 inline const Vec3 kSunDir = normalized(Vec3{-0.45f, 0.80f, 0.40f});  // toward the sun
+// A soft fill light from the side away from the sun, so shaded sides keep their colour.
+inline const Vec3 kFillDir = normalized(Vec3{-kSunDir.x, 0.35f, -kSunDir.z});
 
 struct SkyLook {
   Vec3 sunColor, skyAmbient, groundAmbient, horizon, zenith;
@@ -60,7 +62,7 @@ inline constexpr Vec3 kHorizon = kDaySky.horizon;
 // lit colour, as the lit program works it out for a face looking up. The shadows laid over
 // surfaces (the walls', the cars') take this much off.
 inline float veilAlpha(const SkyLook& sky) {
-  const Vec3 fill = normalized(Vec3{-kSunDir.x, 0.35f, -kSunDir.z});
+  const Vec3 fill = kFillDir;
   const Vec3 shade = sky.skyAmbient * (1 + 0.35f * std::fmax(fill.y, 0.0f));
   const Vec3 sun = sky.sunColor * std::fmax(kSunDir.y, 0.0f);
   auto share = [](float s, float lit) { return lit > 0 ? lit / (s + lit) : 0.0f; };

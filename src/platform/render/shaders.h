@@ -31,6 +31,7 @@ uniform vec4 u_tint;
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
 uniform vec3 u_skyAmbient;
+uniform vec3 u_fillDir;
 uniform vec3 u_groundAmbient;
 uniform vec3 u_eye;
 uniform vec3 u_fogColor;
@@ -63,8 +64,7 @@ void main() {
   float ndl = max(dot(n, u_sunDir), 0.0);
   vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
   // A soft fill from the side away from the sun, so shaded sides keep their colour.
-  vec3 fillDir = normalize(vec3(-u_sunDir.x, 0.35, -u_sunDir.z));
-  ambient += u_skyAmbient * (0.35 * max(dot(n, fillDir), 0.0));
+  ambient += u_skyAmbient * (0.35 * max(dot(n, u_fillDir), 0.0));
   vec3 h = normalize(u_sunDir + normalize(toEye));
   float glint = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) * u_shine : 0.0;
   float keep = 1.0 - u_emissive;

@@ -65,7 +65,7 @@ bool WorldPass::buildWorld(int variant, std::string& error) {
       at("u_tex"),      at("u_shadowMap"),  at("u_tint"),          at("u_sunDir"),
       at("u_sunColor"), at("u_skyAmbient"), at("u_groundAmbient"), at("u_eye"),
       at("u_fogColor"), at("u_fogScale"),   at("u_shine"),         at("u_emissive"),
-      at("u_twoSided")};
+      at("u_twoSided"), at("u_fillDir")};
   return true;
 }
 
@@ -422,6 +422,7 @@ void WorldPass::viewUniforms() {
   glUniform1i(world.tex, 0);
   glUniform1i(world.shadowMap, 1);
   glUniform3f(world.sunDir, kSunDir.x, kSunDir.y, kSunDir.z);
+  glUniform3f(world.fillDir, kFillDir.x, kFillDir.y, kFillDir.z);
   glUniform3f(world.sunColor, content.sky.sunColor.x, content.sky.sunColor.y,
               content.sky.sunColor.z);
   glUniform3f(world.skyAmbient, content.sky.skyAmbient.x, content.sky.skyAmbient.y,

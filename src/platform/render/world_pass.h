@@ -80,7 +80,7 @@ class WorldPass {
  private:
   struct Locations {
     GLint model, normalMat, viewProj, shadowMat, tex, shadowMap, tint, sunDir, sunColor, skyAmbient,
-        groundAmbient, eye, fogColor, fogScale, shine, emissive, twoSided;
+        groundAmbient, eye, fogColor, fogScale, shine, emissive, twoSided, fillDir;
   };
 
   void build(Runtime& rt);
