@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/render/ground_shade.h"
+#include "platform/render/math3d.h"
 
 namespace drift::gfx {
 namespace {
@@ -15,8 +16,7 @@ constexpr float kAlpha = 0.5f, kSoft = 0.1f;
 
 std::array<Vec3, 8> box(Vec3 low, Vec3 high) {
   std::array<Vec3, 8> c;
-  for (std::size_t i = 0; i < c.size(); ++i)
-    c[i] = {i & 1 ? high.x : low.x, i & 2 ? high.y : low.y, i & 4 ? high.z : low.z};
+  for (std::size_t i = 0; i < c.size(); ++i) c[i] = boxCorner(low, high, static_cast<int>(i));
   return c;
 }
 

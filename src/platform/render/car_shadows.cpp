@@ -146,10 +146,7 @@ void CarShadows::update(const SceneContent& content, const FrameBlend& blend, fl
       const WheelSnapshot& w = car->wheels[static_cast<std::size_t>(i)];
       const FrameBlend::Wheel& shown = pose.wheels[static_cast<std::size_t>(i)];
       const bool right = i == CarSnapshot::kFrontRight || i == CarSnapshot::kRearRight;
-      const Vec3 centre = w.hardpoint - Vec3{0, shown.suspension, 0};
-      const Quat turn = Quat::axisAngle({0, 1, 0}, degrees(shown.steer)) *
-                        Quat::axisAngle({1, 0, 0}, degrees(shown.spin));
-      add(body * translation(centre) * rotation(turn), cp.hullWheel, right ? -1.0f : 1.0f);
+      add(wheelModel(body, w.hardpoint, shown), cp.hullWheel, right ? -1.0f : 1.0f);
       if (w.contact) {
         on = on + w.point;
         up = up + w.normal;

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/math.h"
+#include "platform/render/math3d.h"
 
 namespace drift::gfx {
 
@@ -56,5 +57,14 @@ class FrameBlend {
   Pose cameraBefore_, cameraNow_;
   float t_ = 1;
 };
+
+// A wheel's transform at its shown pose, in the world: on its hardpoint in the body frame, down
+// by its suspension, steered about the car's up axis, then rolled about the axle.
+inline Mat4 wheelModel(const Mat4& body, Vec3 hardpoint, const FrameBlend::Wheel& shown) {
+  const Vec3 centre = hardpoint - Vec3{0, shown.suspension, 0};
+  const Quat turn = Quat::axisAngle({0, 1, 0}, degrees(shown.steer)) *
+                    Quat::axisAngle({1, 0, 0}, degrees(shown.spin));
+  return body * translation(centre) * rotation(turn);
+}
 
 }  // namespace drift::gfx

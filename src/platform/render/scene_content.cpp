@@ -395,8 +395,7 @@ void buildGate(SceneObject o, const ColliderShape& c, SceneContent& out) {
   auto addBox = [&](Vec3 low, Vec3 high) {
     std::array<Vec3, 8> corners;
     for (std::size_t i = 0; i < corners.size(); ++i)
-      corners[i] = transformPoint(
-          model, {i & 1 ? high.x : low.x, i & 2 ? high.y : low.y, i & 4 ? high.z : low.z});
+      corners[i] = transformPoint(model, boxCorner(low, high, static_cast<int>(i)));
     shade.addBox(corners);
   };
   for (int side = -1; side <= 1; side += 2) {

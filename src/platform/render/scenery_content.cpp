@@ -391,10 +391,9 @@ void buildScenery(SceneObject o, const Scenery& s, SceneContent& out) {
     GroundShade shade(p.at.y, kSunDir);
     for (const auto& [centre, size] : gantryBoxes()) {
       std::array<Vec3, 8> corners;
-      for (std::size_t c = 0; c < corners.size(); ++c) {
-        const Vec3 sign{c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, c & 4 ? 0.5f : -0.5f};
-        corners[c] = place.point(centre + Vec3{size.x * sign.x, size.y * sign.y, size.z * sign.z});
-      }
+      for (std::size_t c = 0; c < corners.size(); ++c)
+        corners[c] =
+            place.point(boxCorner(centre - size * 0.5f, centre + size * 0.5f, static_cast<int>(c)));
       shade.addBox(corners);
     }
     layShade(o, std::move(shade), out);

@@ -87,11 +87,7 @@ void WorldPass::drawCars() {
       const WheelSnapshot& w = c->wheels[static_cast<std::size_t>(i)];
       const FrameBlend::Wheel& shown = pose.wheels[static_cast<std::size_t>(i)];
       const bool right = i == CarSnapshot::kFrontRight || i == CarSnapshot::kRearRight;
-      const Vec3 centre = w.hardpoint - Vec3{0, shown.suspension, 0};
-      // Steer about the car's up axis, then roll about the axle.
-      const Quat turn = Quat::axisAngle({0, 1, 0}, degrees(shown.steer)) *
-                        Quat::axisAngle({1, 0, 0}, degrees(shown.spin));
-      setModel(body * translation(centre) * rotation(turn));
+      setModel(wheelModel(body, w.hardpoint, shown));
       trim(0.05f);
       drawRange(right ? cp.tireRight : cp.tire);
       paint(cp.rims, palette::kDefaultRim, 0.7f);
