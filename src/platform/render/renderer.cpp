@@ -110,6 +110,12 @@ bool Renderer::init(std::string& error) {
     return false;
   }
   s_->glRenderer = reinterpret_cast<const char*>(name);
+  // A browser gives every page the same masked name ("WebKit WebGL"); the one it may tell on
+  // asking says whether a GPU or the CPU draws, which anisotropy's cost turns on.
+  constexpr GLenum kUnmaskedRenderer = 0x9246;  // UNMASKED_RENDERER_WEBGL
+  if (epoxy_has_gl_extension("GL_WEBGL_debug_renderer_info"))
+    if (const GLubyte* unmasked = glGetString(kUnmaskedRenderer); unmasked && *unmasked)
+      s_->glRenderer = reinterpret_cast<const char*>(unmasked);
   const GLubyte* version = glGetString(GL_VERSION);
   s_->programs.setDriver(s_->glRenderer + "\n" +
                          (version ? reinterpret_cast<const char*>(version) : ""));
