@@ -74,23 +74,39 @@ void UiBatch::quad(float x0, float y0, float x1, float y1, float u0, float v0, f
     ++dropped_;
     return;
   }
-  // A plain panel reads no texture, so it joins any open batch of plain panels.
+  // The latest batch this quad may join: one of its kind and texture (a plain panel reads no
+  // texture) with nothing gathered since under the quad; else a new one.
   const Kind kind = mode == kModePlain ? kPlain : mode == kModeImage ? kImage : kText;
-  const Batch* open =
-      batchCount_ > 0 ? &batches_[static_cast<std::size_t>(batchCount_ - 1)] : nullptr;
-  const bool joins = open && open->kind == kind && (kind == kPlain || open->texture == texture);
-  if (!joins) {
+  const float qx0 = std::min(x0, x1), qx1 = std::max(x0, x1);
+  const float qy0 = std::min(y0, y1), qy1 = std::max(y0, y1);
+  int join = -1;
+  for (int b = batchCount_ - 1; b >= 0; --b) {
+    const Batch& x = batches_[static_cast<std::size_t>(b)];
+    if (x.kind == kind && (kind == kPlain || x.texture == texture)) {
+      join = b;
+      break;
+    }
+    if (x.x0 < qx1 && qx0 < x.x1 && x.y0 < qy1 && qy0 < x.y1) break;
+  }
+  if (join < 0) {
     if (batchCount_ == kMaxBatches) {
       ++dropped_;
       return;
     }
-    batches_[static_cast<std::size_t>(batchCount_++)] = {kind, kind == kPlain ? atlas_ : texture,
-                                                         quads_, 0};
+    join = batchCount_++;
+    batches_[static_cast<std::size_t>(join)] = {
+        kind, kind == kPlain ? atlas_ : texture, 0, 0, qx0, qy0, qx1, qy1};
   }
-  ++batches_[static_cast<std::size_t>(batchCount_ - 1)].count;
+  Batch& batch = batches_[static_cast<std::size_t>(join)];
+  ++batch.count;
+  batch.x0 = std::min(batch.x0, qx0);
+  batch.y0 = std::min(batch.y0, qy0);
+  batch.x1 = std::max(batch.x1, qx1);
+  batch.y1 = std::max(batch.y1, qy1);
+  batchOf_[static_cast<std::size_t>(quads_)] = static_cast<std::uint16_t>(join);
   const std::uint8_t r = unitByte(c.r), g = unitByte(c.g), b = unitByte(c.b), a = unitByte(c.a);
   const auto m = static_cast<float>(mode);
-  Vertex* v = &vertices_[static_cast<std::size_t>(quads_) * 4];
+  Vertex* v = &gathered_[static_cast<std::size_t>(quads_) * 4];
   v[0] = {x0, y0, u0, v0, r, g, b, a, m, soft};
   v[1] = {x1, y0, u1, v0, r, g, b, a, m, soft};
   v[2] = {x1, y1, u1, v1, r, g, b, a, m, soft};
@@ -185,8 +201,32 @@ void UiBatch::text(const Font& font, std::string_view s, Rect box, float pixelSi
   }
 }
 
+void UiBatch::arrange() {
+  int first = 0;
+  for (int b = 0; b < batchCount_; ++b) {
+    Batch& batch = batches_[static_cast<std::size_t>(b)];
+    batch.first = first;
+    first += batch.count;
+  }
+  // Each quad to the next free place of its batch: in the order they came within a batch.
+  std::array<int, kMaxBatches> next{};
+  for (int b = 0; b < batchCount_; ++b)
+    next[static_cast<std::size_t>(b)] = batches_[static_cast<std::size_t>(b)].first;
+  for (int q = 0; q < quads_; ++q) {
+    const int at = next[batchOf_[static_cast<std::size_t>(q)]]++;
+    std::copy_n(&gathered_[static_cast<std::size_t>(q) * 4], 4,
+                &vertices_[static_cast<std::size_t>(at) * 4]);
+  }
+}
+
+Rect UiBatch::drawnQuad(int i) const {
+  const Vertex* v = &vertices_[static_cast<std::size_t>(i) * 4];
+  return {v[0].x, v[0].y, v[2].x - v[0].x, v[2].y - v[0].y};
+}
+
 void UiBatch::flush() {
   if (quads_ == 0) return;
+  arrange();
   for (int k = 0; k < kKinds; ++k) {
     glUseProgram(programs_[k]);
     glUniform2f(screenLocs_[k], static_cast<float>(width_), static_cast<float>(height_));

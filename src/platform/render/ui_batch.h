@@ -1,8 +1,10 @@
 #pragma once
 // Screen-space drawing for the GUI pass, the UI, the ads and the overlay: quads in pixels from
-// the top-left, gathered in draw order into one preallocated vertex array and drawn at the end
-// of the frame, a new batch only where the kind of quad (plain, image, text: each its own
-// shader) or the texture changes.
+// the top-left, gathered into preallocated arrays and drawn at the end of the frame in batches
+// of one kind of quad (plain, image, text: each its own shader) and one texture. A quad joins
+// an earlier batch of its kind when nothing gathered after that batch lies under it, so a
+// screen of labels on panels takes a draw for the panels and one for the text, not one each,
+// and whatever overlaps is still drawn in the order it came.
 #include <epoxy/gl.h>
 
 #include <array>
@@ -47,6 +49,12 @@ class UiBatch {
 
   int quadCount() const { return quads_; }
   int droppedQuads() const { return dropped_; }
+  // The batches gathered so far: the draws flush() will make.
+  int batchCount() const { return batchCount_; }
+  // Puts the quads gathered so far in drawing order (flush() does it first); then the i-th
+  // quad drawn.
+  void arrange();
+  Rect drawnQuad(int i) const;
 
  private:
   struct Vertex {
@@ -60,6 +68,7 @@ class UiBatch {
     Kind kind;
     GLuint texture;
     int first, count;
+    float x0, y0, x1, y1;  // round all of its quads
   };
   void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color c,
             int mode, GLuint texture, float soft = 0);
@@ -67,7 +76,9 @@ class UiBatch {
   GLuint programs_[kKinds] = {0, 0, 0}, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
   GLint screenLocs_[kKinds] = {-1, -1, -1}, texLocs_[kKinds] = {-1, -1, -1};
   int width_ = 1, height_ = 1;
-  std::array<Vertex, kMaxQuads * 4> vertices_{};
+  std::array<Vertex, kMaxQuads * 4> gathered_{};  // in the order they came
+  std::array<std::uint16_t, kMaxQuads> batchOf_{};
+  std::array<Vertex, kMaxQuads * 4> vertices_{};  // in drawing order, batch by batch
   std::array<Batch, kMaxBatches> batches_{};
   int quads_ = 0, batchCount_ = 0, dropped_ = 0;
   struct Line {
