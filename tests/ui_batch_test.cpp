@@ -30,20 +30,11 @@ TEST(UiBatch, JoinsEarlierBatchesOnlyOverWhatNothingLaterCovers) {
        2,
        {0, 2, 4, 1, 3, 5}},
       // A panel over an earlier label is drawn after it, and so is the label that follows.
-      {"a panel over a label",
-       {{0, 0, 30}, {1, 5, 20}, {0, 10, 30}, {1, 15, 5}},
-       4,
-       {0, 1, 2, 3}},
+      {"a panel over a label", {{0, 0, 30}, {1, 5, 20}, {0, 10, 30}, {1, 15, 5}}, 4, {0, 1, 2, 3}},
       // A second texture is a batch of its own, and one over the first's quad stays behind it.
-      {"two textures, one over the other",
-       {{1, 0, 10}, {2, 5, 10}, {1, 8, 10}},
-       3,
-       {0, 1, 2}},
+      {"two textures, one over the other", {{1, 0, 10}, {2, 5, 10}, {1, 8, 10}}, 3, {0, 1, 2}},
       // Two textures apart: the third quad joins the first batch across the second.
-      {"two textures apart",
-       {{1, 0, 10}, {2, 50, 10}, {1, 20, 10}},
-       2,
-       {0, 2, 1}},
+      {"two textures apart", {{1, 0, 10}, {2, 50, 10}, {1, 20, 10}}, 2, {0, 2, 1}},
       // Quads that only touch do not overlap.
       {"touching", {{0, 0, 10}, {1, 10, 10}, {0, 20, 10}}, 2, {0, 2, 1}},
       // Later batches beside a quad do not stop it reaching an earlier one under it.
