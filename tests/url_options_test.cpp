@@ -18,6 +18,7 @@ struct Case {
   // The parameter each note must name, in order; empty: no notes.
   std::vector<std::string> refused = {};
   float ppi = 0;
+  int width = 1280, height = 720;
 };
 
 TEST(UrlOptions, TakesThePageOptionsAndRefusesTheRest) {
@@ -53,6 +54,9 @@ TEST(UrlOptions, TakesThePageOptionsAndRefusesTheRest) {
       {"input=a.jsonl&replay=b.replay", "0", false, {}, "/assets/a.jsonl", {}, {"replay=b.replay"}},
       {"ppi=420", "0", false, {}, {}, {}, {}, 420},
       {"ppi=9000&ppi=&ppi=326", "0", false, {}, {}, {}, {"ppi=9000", "ppi="}, 326},
+      {"size=1688x780", "0", false, {}, {}, {}, {}, 0, 1688, 780},
+      {"size=0x5&size=big&size=800x600", "0", false, {}, {}, {}, {"size=0x5", "size=big"}, 0,
+       800, 600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
@@ -66,6 +70,9 @@ TEST(UrlOptions, TakesThePageOptionsAndRefusesTheRest) {
     EXPECT_EQ(o.input, c.input);
     EXPECT_EQ(o.frames, c.frames);
     EXPECT_EQ(o.ppi, c.ppi);
+    EXPECT_EQ(o.width, c.width);
+    EXPECT_EQ(o.height, c.height);
+    EXPECT_EQ(o.sized, c.width != 1280);
     EXPECT_EQ(o.store, "/save/store");
     EXPECT_TRUE(o.record.empty() && o.screenshot.empty() && !o.headless);
     ASSERT_EQ(notes.size(), c.refused.size());

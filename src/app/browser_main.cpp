@@ -37,6 +37,7 @@ struct Page {
   RenderScale scale;
   std::unique_ptr<PageHold> hold;
   bool touchScreen = false, running = false, shown = false;
+  int heldWidth = 0, heldHeight = 0;  // ?size=WxH: the canvas's pixels, whatever the frames
   double lastFrameMs = -1;
   std::string report;
 };
@@ -73,10 +74,14 @@ void frame() {
   const double now = emscripten_get_now();
   const double interval = p.lastFrameMs < 0 ? 1e9 : now - p.lastFrameMs;
   p.lastFrameMs = now;
-  p.canvas.fit(p.scale.scale());
+  if (p.heldWidth > 0) {
+    p.canvas.hold(p.heldWidth, p.heldHeight);
+  } else {
+    p.canvas.fit(p.scale.scale());
+  }
   p.hold->setUpright(p.touchScreen && p.canvas.portrait());
   // A paused game's quick empty steps say nothing about how long drawing takes.
-  if (!p.hold->held() && !p.game->paused() && p.scale.frame(interval))
+  if (p.heldWidth == 0 && !p.hold->held() && !p.game->paused() && p.scale.frame(interval))
     p.canvas.fit(p.scale.scale());
   step();
 }
@@ -124,6 +129,10 @@ int main() {
 
   FileStore::setSavedHook(&syncSaves);
   bool started = begin(options);
+  if (started && options.sized) {
+    gPage->heldWidth = options.width;
+    gPage->heldHeight = options.height;
+  }
   if (!started && !query.empty()) {
     // The address asked for something the game refused (its message is above): the garage
     // still opens, as it would without the parameters.

@@ -165,6 +165,7 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
         return error = "--size: expected WxH in pixels, got \"" + std::string(v) + "\"", false;
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
+      o.sized = true;
     } else {
       return error = "unknown option \"" + std::string(a) + "\"", false;
     }

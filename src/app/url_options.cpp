@@ -86,7 +86,7 @@ void optionsFromQuery(std::string_view query, const std::string& assets, Options
         continue;
       }
       words = {"--autopilot"};
-    } else if (name == "frames" || name == "seconds" || name == "ppi") {
+    } else if (name == "frames" || name == "seconds" || name == "ppi" || name == "size") {
       words = {"--" + name, value};
     } else if (name == "scene" && isIndex(value)) {
       words = {"--scene", value};
@@ -100,7 +100,7 @@ void optionsFromQuery(std::string_view query, const std::string& assets, Options
     } else {
       notes.push_back(shown +
                       " ignored: a page takes scene, autopilot, replay, input, frames, "
-                      "seconds and ppi");
+                      "seconds, ppi and size");
       continue;
     }
     std::vector<std::string> tried = args;

@@ -115,18 +115,14 @@ function frameIntervals(page) {
       FRAMES);
 }
 
-// The page on a track under the autopilot, past its first frames. The render scale drops below
-// the device's ratio when frames run late (to half of it at least): `size`, when given, is
-// waited for, a ratio of twice the phone's having its floor at the phone's pixels.
-async function webTrack(browser, site, deviceScaleFactor, size) {
-  const context = await browser.newContext({...PHONE, deviceScaleFactor});
-  const page = await game.open(context, `${site.url}?scene=${TRACK}&autopilot&seconds=3600`);
+// The page on a track under the autopilot, past its first frames: at the phone's own pixels,
+// the render scale free to drop when frames run late, or with `size` held at that many.
+async function webTrack(browser, site, size) {
+  const context = await browser.newContext(PHONE);
+  const held = size ? `&size=${size}` : '';
+  const page =
+      await game.open(context, `${site.url}?scene=${TRACK}&autopilot&seconds=3600${held}`);
   await page.waitForTimeout(2000);
-  if (size) {
-    const start = Date.now();
-    while (await canvasSize(page) !== size && Date.now() - start < 120000)
-      await page.waitForTimeout(250);
-  }
   return {context, page};
 }
 
@@ -166,10 +162,10 @@ function nativeFrameTimes(work) {
 // Shown frames: what a player sees, the browser's frame callbacks (paced at 60 a second) beside
 // the native window's frames (unpaced under Xvfb). A frame's cost: what it takes to make
 // whatever the pacing, the page's step until the GPU process has drawn it beside the native
-// step with its present. Both at the phone's pixels; the page at the phone's own ratio comes
-// first, as a phone's player would see it.
+// step with its present. Both at the phone's pixels, the page's held there (?size= as --size);
+// first the page as a phone's player sees it, its render scale free.
 async function frameTimes(browser, site, work) {
-  const phoneRun = await webTrack(browser, site, PHONE.deviceScaleFactor);
+  const phoneRun = await webTrack(browser, site);
   let phoneSteps, phoneSize;
   try {
     phoneSteps = await frameIntervals(phoneRun.page);
@@ -177,7 +173,7 @@ async function frameTimes(browser, site, work) {
   } finally {
     await phoneRun.context.close();
   }
-  const fullRun = await webTrack(browser, site, 2 * PHONE.deviceScaleFactor, PIXELS);
+  const fullRun = await webTrack(browser, site, PIXELS);
   let web;
   try {
     web = {size: await canvasSize(fullRun.page), steps: await frameIntervals(fullRun.page)};
@@ -199,7 +195,7 @@ async function frameTimes(browser, site, work) {
   console.log(
       ' shown frames, the intervals between them (the browser paced at 60 a second, Xvfb unpaced):');
   console.log(summary(`web, device ratio ${PHONE.deviceScaleFactor}`, phoneSteps, phoneSize));
-  console.log(summary(`web, device ratio ${2 * PHONE.deviceScaleFactor}`, web.steps, web.size));
+  console.log(summary('web, its pixels held', web.steps, web.size));
   console.log(summary('native', native.intervals, PIXELS));
   console.log(' the cost of a frame, unpaced on both sides: the step until its drawing is done');
   console.log(

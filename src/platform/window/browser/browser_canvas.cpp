@@ -14,6 +14,19 @@ bool BrowserCanvas::fit(float scale) {
   const double ratio = emscripten_get_device_pixel_ratio() * static_cast<double>(scale);
   const int pw = static_cast<int>(std::lround(std::fmax(1.0, w * ratio)));
   const int ph = static_cast<int>(std::lround(std::fmax(1.0, h * ratio)));
+  return apply(pw, ph);
+}
+
+bool BrowserCanvas::hold(int w, int h) {
+  double cw = 0, ch = 0;
+  if (emscripten_get_element_css_size("#canvas", &cw, &ch) != EMSCRIPTEN_RESULT_SUCCESS)
+    return false;
+  cssWidth_ = cw;
+  cssHeight_ = ch;
+  return apply(w, h);
+}
+
+bool BrowserCanvas::apply(int pw, int ph) {
   int cw = 0, ch = 0;
   emscripten_get_canvas_element_size("#canvas", &cw, &ch);
   // SDL also sets the canvas on a resize (to the full ratio); this puts the scale back.

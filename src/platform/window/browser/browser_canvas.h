@@ -8,12 +8,16 @@ class BrowserCanvas {
  public:
   // Sets the canvas's pixels for `scale` (1: the device's full ratio); true when they changed.
   bool fit(float scale);
+  // Sets them to w × h whatever its size on screen, which the browser stretches them over.
+  bool hold(int w, int h);
   // Taller than wide, as of the last fit.
   bool portrait() const { return cssHeight_ > cssWidth_; }
   int width() const { return width_; }
   int height() const { return height_; }
 
  private:
+  bool apply(int w, int h);
+
   double cssWidth_ = 0, cssHeight_ = 0;
   int width_ = 0, height_ = 0;
 };
