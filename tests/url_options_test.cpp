@@ -55,8 +55,16 @@ TEST(UrlOptions, TakesThePageOptionsAndRefusesTheRest) {
       {"ppi=420", "0", false, {}, {}, {}, {}, 420},
       {"ppi=9000&ppi=&ppi=326", "0", false, {}, {}, {}, {"ppi=9000", "ppi="}, 326},
       {"size=1688x780", "0", false, {}, {}, {}, {}, 0, 1688, 780},
-      {"size=0x5&size=big&size=800x600", "0", false, {}, {}, {}, {"size=0x5", "size=big"}, 0,
-       800, 600},
+      {"size=0x5&size=big&size=800x600",
+       "0",
+       false,
+       {},
+       {},
+       {},
+       {"size=0x5", "size=big"},
+       0,
+       800,
+       600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);

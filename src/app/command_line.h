@@ -19,7 +19,7 @@ struct Options {
   std::string screenshot;
   int width = 1280, height = 720;
   bool sized = false;  // the size was given, not the default
-  float ppi = 0;  // the screen's pixels per inch as given; 0: the display's own
+  float ppi = 0;       // the screen's pixels per inch as given; 0: the display's own
   bool check = false;
   bool help = false;
   bool version = false;
