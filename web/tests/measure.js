@@ -120,8 +120,7 @@ function frameIntervals(page) {
 async function webTrack(browser, site, size) {
   const context = await browser.newContext(PHONE);
   const held = size ? `&size=${size}` : '';
-  const page =
-      await game.open(context, `${site.url}?scene=${TRACK}&autopilot&seconds=3600${held}`);
+  const page = await game.open(context, `${site.url}?scene=${TRACK}&autopilot&seconds=3600${held}`);
   await page.waitForTimeout(2000);
   return {context, page};
 }

@@ -210,6 +210,34 @@ async function blankIsNotAPicture({context}) {
   check(!isPicture(await page.screenshot()), 'a one-colour page passed as a picture');
 }
 
+// A browser hides its renderer's name from a page unless asked; asked, it tells the game that
+// the CPU draws here, which then keeps anisotropic filtering off as on the desktop's llvmpipe.
+async function filtersAsItsRendererAllows({context, url}) {
+  const page = await game.open(context, `${url}?scene=${TRACK}`);
+  const seen = await page.evaluate(() => {
+    const info = GLctx.getExtension('WEBGL_debug_renderer_info');
+    const renderer = info ? GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL) : '';
+    const aniso = GLctx.getExtension('EXT_texture_filter_anisotropic');
+    const was = GLctx.getParameter(GLctx.TEXTURE_BINDING_2D);
+    const most = [];
+    for (const t of GL.textures) {
+      if (!t) continue;
+      GLctx.bindTexture(GLctx.TEXTURE_2D, t);
+      const min = GLctx.getTexParameter(GLctx.TEXTURE_2D, GLctx.TEXTURE_MIN_FILTER);
+      if (aniso && min !== GLctx.LINEAR && min !== GLctx.NEAREST)
+        most.push(GLctx.getTexParameter(GLctx.TEXTURE_2D, aniso.TEXTURE_MAX_ANISOTROPY_EXT));
+    }
+    GLctx.bindTexture(GLctx.TEXTURE_2D, was);
+    return {renderer, offered: !!aniso, most};
+  });
+  check(
+      /SwiftShader/.test(seen.renderer),
+      `the browser draws with ${seen.renderer}, not SwiftShader`);
+  check(seen.offered, 'the browser offers no anisotropic filtering: nothing to check');
+  check(seen.most.length > 0, 'no mipmapped texture on the track');
+  check(seen.most.every((m) => m === 1), `mipmapped textures filter anisotropically: ${seen.most}`);
+}
+
 const TESTS = [
   ['the service worker\'s cache name changes with any file of the site', cacheNameFollowsTheFiles],
   ['a one-colour screen is not taken for a picture', blankIsNotAPicture],
@@ -222,6 +250,7 @@ const TESTS = [
   ],
   ['the service worker starts the game without a network', startsOffline],
   ['on a desktop a gamepad\'s trigger and stick drive the car', gamepadDrives],
+  ['drawn by the CPU, the page filters textures without anisotropy', filtersAsItsRendererAllows],
 ];
 
 async function main() {
