@@ -202,16 +202,14 @@ void UiBatch::text(const Font& font, std::string_view s, Rect box, float pixelSi
 }
 
 void UiBatch::arrange() {
+  // Each quad to the next free place of its batch: in the order they came within a batch.
+  std::array<int, kMaxBatches> next{};
   int first = 0;
   for (int b = 0; b < batchCount_; ++b) {
     Batch& batch = batches_[static_cast<std::size_t>(b)];
-    batch.first = first;
+    batch.first = next[static_cast<std::size_t>(b)] = first;
     first += batch.count;
   }
-  // Each quad to the next free place of its batch: in the order they came within a batch.
-  std::array<int, kMaxBatches> next{};
-  for (int b = 0; b < batchCount_; ++b)
-    next[static_cast<std::size_t>(b)] = batches_[static_cast<std::size_t>(b)].first;
   for (int q = 0; q < quads_; ++q) {
     const int at = next[batchOf_[static_cast<std::size_t>(q)]]++;
     std::copy_n(&gathered_[static_cast<std::size_t>(q) * 4], 4,

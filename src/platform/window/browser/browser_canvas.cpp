@@ -6,25 +6,23 @@
 
 namespace drift {
 
-bool BrowserCanvas::fit(float scale) {
+bool BrowserCanvas::readOnScreenSize() {
   double w = 0, h = 0;
   if (emscripten_get_element_css_size("#canvas", &w, &h) != EMSCRIPTEN_RESULT_SUCCESS) return false;
   cssWidth_ = w;
   cssHeight_ = h;
+  return true;
+}
+
+bool BrowserCanvas::fit(float scale) {
+  if (!readOnScreenSize()) return false;
   const double ratio = emscripten_get_device_pixel_ratio() * static_cast<double>(scale);
-  const int pw = static_cast<int>(std::lround(std::fmax(1.0, w * ratio)));
-  const int ph = static_cast<int>(std::lround(std::fmax(1.0, h * ratio)));
+  const int pw = static_cast<int>(std::lround(std::fmax(1.0, cssWidth_ * ratio)));
+  const int ph = static_cast<int>(std::lround(std::fmax(1.0, cssHeight_ * ratio)));
   return apply(pw, ph);
 }
 
-bool BrowserCanvas::hold(int w, int h) {
-  double cw = 0, ch = 0;
-  if (emscripten_get_element_css_size("#canvas", &cw, &ch) != EMSCRIPTEN_RESULT_SUCCESS)
-    return false;
-  cssWidth_ = cw;
-  cssHeight_ = ch;
-  return apply(w, h);
-}
+bool BrowserCanvas::hold(int w, int h) { return readOnScreenSize() && apply(w, h); }
 
 bool BrowserCanvas::apply(int pw, int ph) {
   int cw = 0, ch = 0;

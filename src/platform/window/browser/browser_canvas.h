@@ -16,6 +16,8 @@ class BrowserCanvas {
   int height() const { return height_; }
 
  private:
+  // Its size on screen, in CSS pixels, into cssWidth_ and cssHeight_.
+  bool readOnScreenSize();
   bool apply(int w, int h);
 
   double cssWidth_ = 0, cssHeight_ = 0;
