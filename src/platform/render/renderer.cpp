@@ -193,6 +193,7 @@ int Renderer::State::drawTargets(Runtime& rt, Want&& want) {
     if (!want(c->renderTarget)) continue;
     world.draw(makeView(o.position(), o.rotation(), c, target->width, target->height), target->fbo,
                WorldPass::Target::Picture);
+    TextureCache::keepPicture(*target);
   }
   return targets;
 }

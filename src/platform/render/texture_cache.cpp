@@ -137,7 +137,8 @@ bool TextureCache::init(std::string assetDir, bool anisotropic, std::string& err
 void TextureCache::release() {
   for (auto& [texture, e] : entries_) {
     if (e.image) glDeleteTextures(1, &e.image);
-    if (e.target.color) glDeleteTextures(1, &e.target.color);
+    if (e.target.picture) glDeleteTextures(1, &e.target.picture);
+    if (e.target.color) glDeleteRenderbuffers(1, &e.target.color);
     if (e.target.depth) glDeleteRenderbuffers(1, &e.target.depth);
     if (e.target.fbo) glDeleteFramebuffers(1, &e.target.fbo);
   }
@@ -174,7 +175,7 @@ GLuint TextureCache::sample(const Texture* t) {
   if (!t) return white_;
   if (t->renderTarget) {
     const Target* target = this->target(t);
-    return target && target->color ? target->color : white_;
+    return target && target->picture ? target->picture : white_;
   }
   if (t->file.empty()) return white_;
   auto it = entries_.find(t);
@@ -203,18 +204,40 @@ const TextureCache::Target* TextureCache::target(const Texture* t) {
   if (target.fbo && target.width == w && target.height == h) return &target;
   if (!target.fbo) {
     glGenFramebuffers(1, &target.fbo);
-    glGenTextures(1, &target.color);
+    glGenRenderbuffers(1, &target.color);
     glGenRenderbuffers(1, &target.depth);
+    glGenTextures(1, &target.picture);
   }
   target.width = w;
   target.height = h;
-  makeColorTarget(target.fbo, target.color, target.depth, w, h, GL_LINEAR, GL_DEPTH_COMPONENT24);
+  glBindRenderbuffer(GL_RENDERBUFFER, target.color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, target.picture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   // Black until its camera first draws, rather than whatever the driver left there.
   glViewport(0, 0, w, h);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  keepPicture(target);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return &target;
+}
+
+void TextureCache::keepPicture(const Target& target) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, target.picture);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target.width, target.height);
 }
 
 }  // namespace drift::gfx

@@ -23,8 +23,13 @@ inline Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, 
 
 class TextureCache {
  public:
+  // A camera draws into `fbo` (a colour and a depth renderbuffer) and its picture is copied to
+  // `picture`, which is what gets sampled. A software renderer holds a texture it drew into as
+  // in use by its finished frames until it reuses them, and reading such a texture makes it
+  // wait for everything drawn so far, halfway through the screen: a texture only ever copied
+  // into is read without waiting.
   struct Target {
-    GLuint fbo = 0, color = 0, depth = 0;
+    GLuint fbo = 0, color = 0, depth = 0, picture = 0;
     int width = 0, height = 0;
   };
 
@@ -43,6 +48,8 @@ class TextureCache {
   static Color tint(const Texture* t);
   // The framebuffer a camera renders `t` into, sized from the texture.
   const Target* target(const Texture* t);
+  // After the camera drew into the target: what it drew becomes the picture that is sampled.
+  static void keepPicture(const Target& target);
 
   GLuint white() const { return white_; }
   GLuint noise() const { return noise_; }
