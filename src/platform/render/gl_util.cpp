@@ -60,8 +60,7 @@ GLuint buildProgram(const char* what, const char* vertexSource, const char* frag
   return 0;
 }
 
-bool makeColorTarget(GLuint fbo, GLuint color, GLuint depth, int w, int h, GLint filter,
-                     GLenum depthFormat, bool compact) {
+void makeColorTexture(GLuint color, int w, int h, GLint filter, bool compact) {
   glBindTexture(GL_TEXTURE_2D, color);
   if (compact)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
@@ -71,6 +70,11 @@ bool makeColorTarget(GLuint fbo, GLuint color, GLuint depth, int w, int h, GLint
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+bool makeColorTarget(GLuint fbo, GLuint color, GLuint depth, int w, int h, GLint filter,
+                     GLenum depthFormat, bool compact) {
+  makeColorTexture(color, w, h, filter, compact);
   glBindRenderbuffer(GL_RENDERBUFFER, depth);
   glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);

@@ -15,6 +15,9 @@ class ProgramCache;
 GLuint buildProgram(const char* what, const char* vertexSource, const char* fragmentSource,
                     std::string& error, ProgramCache* cache = nullptr);
 
+// Gives the texture `color`, left bound, w × h RGBA8 storage (RGB565 with `compact`) filtered by
+// `filter` and clamped at its edges.
+void makeColorTexture(GLuint color, int w, int h, GLint filter, bool compact = false);
 // Gives `color` (a texture) w × h RGBA8 storage (RGB565 with `compact`) filtered by `filter`
 // and clamped at its edges, and `depth` (a renderbuffer) storage of `depthFormat`, and attaches
 // both to `fbo`, which it leaves bound. All three are the caller's. False when the framebuffer
