@@ -20,6 +20,8 @@ target_link_options(drift_page PRIVATE
   "SHELL:--js-library ${drift_web_dir}/drift-library.js"
   "SHELL:--pre-js ${drift_web_dir}/drift-page.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
+  # A phone's GPU draws the full cars as quickly: the far models would only lengthen the download.
+  "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/assets/models/far/*"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/docs/demo.replay@/assets/replays/demo.replay"
 )
 # The data file is made at link time: a changed asset or script links the page again.

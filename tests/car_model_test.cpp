@@ -74,10 +74,7 @@ TEST(CarModelTest, EveryLineUpModelFitsItsCar) {
     std::string error;
     ASSERT_TRUE(loadCarParams(assetFile("cars", i, "json"), car, error)) << error;
     CarModel model;
-    const std::string index = std::to_string(i);
-    ASSERT_TRUE(
-        loadCarModel(assetFile("models", i, "glb"), "Body" + index, "Rim" + index, model, error))
-        << error;
+    ASSERT_TRUE(loadLineUpModel(DRIFT_TEST_ASSETS, i, model, error)) << error;
     expectWellFormed(model.body);
     expectWellFormed(model.wheel);
     EXPECT_GT(outwardShare(model.body), 0.99f);
@@ -112,7 +109,27 @@ TEST(CarModelTest, EveryLineUpModelFitsItsCar) {
     for (const ModelPrimitive& p : model.body.primitives) materials.insert(p.material);
     for (const char* trim : {"Glass", "Light", "TailLight", "Trim"})
       EXPECT_EQ(materials.count(trim), 1u) << trim;
-    EXPECT_LT(model.body.indices.size() / 3 + 4 * model.wheel.indices.size() / 3, 6000u);
+    const std::size_t triangles =
+        model.body.indices.size() / 3 + 4 * model.wheel.indices.size() / 3;
+    EXPECT_LT(triangles, 6000u);
+
+    // The far model: the same car, its paint and rims where they were, under half the triangles.
+    expectWellFormed(model.bodyFar);
+    expectWellFormed(model.wheelFar);
+    // The few tiny faces whose corners' averaged normals lean the other way (the small boxes'
+    // edges) are a larger share of fewer triangles.
+    EXPECT_GT(outwardShare(model.bodyFar), 0.98f);
+    EXPECT_GT(outwardShare(model.wheelFar), 0.99f);
+    Extent far;
+    for (Vec3 p : model.bodyFar.positions) far.add(p);
+    for (float d : {far.lo.x - body.lo.x, far.hi.x - body.hi.x, far.lo.z - body.lo.z,
+                    far.hi.z - body.hi.z, far.hi.y - body.hi.y})
+      EXPECT_NEAR(d, 0.0f, 0.03f);
+    std::set<std::string> farMaterials;
+    for (const ModelPrimitive& p : model.bodyFar.primitives) farMaterials.insert(p.material);
+    EXPECT_EQ(farMaterials, materials);
+    EXPECT_LT(model.bodyFar.indices.size() / 3 + 4 * model.wheelFar.indices.size() / 3,
+              triangles * 6 / 10);
   }
 }
 
@@ -309,6 +326,45 @@ TEST_F(CarModelFileTest, TheShelfReadsEachModelOnceWhenFirstNeeded) {
     }
   for (int outside : {-1, 3}) EXPECT_TRUE(shelf.need(outside, error)) << outside;
   EXPECT_EQ(shelf.held(), 1);
+}
+
+// A line-up model takes its far model's body and wheel where there is one; without one it has
+// none, and a broken one fails naming the far file.
+TEST_F(CarModelFileTest, ALineUpModelTakesItsFarModelWhereThereIsOne) {
+  Fixture far;
+  far.doc["nodes"][0]["translation"] = {0, 1, 0};  // tells its body from the full one's
+  struct Case {
+    const char* name;
+    std::string farFile;  // empty: none
+    bool loads;
+  } cases[] = {{"none", "", true}, {"one", far.glb(), true}, {"broken", "glTF, cut short", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "models");
+    fs::create_directories(dir_ / "models" / "far");
+    std::ofstream(dir_ / "models" / "car00.glb", std::ios::binary) << Fixture().glb();
+    if (!c.farFile.empty())
+      std::ofstream(dir_ / "models" / "far" / "car00.glb", std::ios::binary) << c.farFile;
+    CarModel model;
+    std::string error;
+    EXPECT_EQ(loadLineUpModel(dir_.string(), 0, model, error), c.loads) << error;
+    if (!c.loads) {
+      EXPECT_EQ(error.rfind((dir_ / "models" / "far" / "car00.glb").string() + ": ", 0), 0u)
+          << error;
+      EXPECT_TRUE(model.body.positions.empty());
+      continue;
+    }
+    ASSERT_EQ(model.body.positions.size(), 3u);
+    EXPECT_EQ(model.body.positions[1], (Vec3{-1, 0, 0}));
+    if (c.farFile.empty()) {
+      EXPECT_TRUE(model.bodyFar.positions.empty());
+      EXPECT_TRUE(model.wheelFar.positions.empty());
+      continue;
+    }
+    ASSERT_EQ(model.bodyFar.positions.size(), 3u);
+    EXPECT_EQ(model.bodyFar.positions[1], (Vec3{-1, 1, 0}));
+    EXPECT_EQ(model.wheelFar.primitives.at(0).material, "Rim0");
+  }
 }
 
 }  // namespace

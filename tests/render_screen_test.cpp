@@ -711,6 +711,55 @@ TEST_F(RenderScreen, RepaintingAModelledCarChangesItsBodyAndNothingElse) {
   EXPECT_EQ(dark, 0);
 }
 
+// A car seen close up is drawn from its full model, one far off from its far model: here a far
+// body lifted well out of the view, so the paint shows on it from near and nowhere from afar.
+TEST_F(RenderScreen, ACarFarOffIsDrawnFromItsFarModelAndCloseUpInFull) {
+  test::LoadedScene scene(3);
+  Runtime& rt = scene.runtime;
+  std::vector<CarModel> models;
+  std::string error;
+  ASSERT_TRUE(loadCarModels(DRIFT_TEST_ASSETS, scene.cars, models, error)) << error;
+  for (CarModel& m : models) {
+    m.bodyFar = m.body;
+    for (Vec3& p : m.bodyFar.positions) p.y += 100;
+  }
+  renderer.setVehicles(&scene.vehicles);
+  renderer.setCarModels(&models);
+  ASSERT_EQ(scene.vehicles.cars().size(), 1u);
+  const Car& car = *scene.vehicles.cars()[0];
+  Material* body = rt.materials().findMaterial("Body" + std::to_string(car.resolvedIndex()));
+  ASSERT_NE(body, nullptr);
+  frame(rt, 120);
+  rt.graph().find("MiniMapCamera").setActive(false);
+  rt.graph().find("Hud").setActive(false);
+  SceneObject cam = rt.graph().find("MainCamera");
+  ASSERT_NE(cam.script("CameraMove"), nullptr);
+  cam.script("CameraMove")->setEnabled(false);
+  Texture& paint = rt.materials().texture("TestPaint");
+  body->setMainTexture(&paint);
+  // The body's pixels seen from `offset`: those that change with its paint.
+  auto bodyPixels = [&](Vec3 offset) {
+    const Vec3 at = car.object().position();
+    cam.setPosition(at + car.object().rotation() * offset);
+    cam.lookAt(at);
+    Image shot[2];
+    for (int i = 0; i < 2; ++i) {
+      paint.color = i ? Color{0, 1, 0, 1} : Color{1, 0, 1, 1};
+      renderer.run(rt);
+      EXPECT_TRUE(renderer.readPixels(shot[i].rgba, shot[i].width, shot[i].height));
+    }
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const Pixel p = shot[0].at(x, y), q = shot[1].at(x, y);
+        n += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 6;
+      }
+    return n;
+  };
+  EXPECT_GT(bodyPixels({2.5f, 1.2f, 2.0f}), kWidth * kHeight / 20);
+  EXPECT_EQ(bodyPixels({12, 4, 10}), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Ads
 

@@ -17,6 +17,10 @@ What the game reads from a model, so a model exported from a 3D editor can repla
     other material (here Glass, Light, TailLight, Tyre, Trim) keeps its base colour.
   - Triangles only; positions and normals required, one texture coordinate set optional.
 
+Beside each, assets/models/far/carNN.glb is the same car by the same rules with under half the
+triangles, which the game draws where the car is small (a chase view); without one it draws the
+full model everywhere. The page leaves the far models out of its download.
+
 Python standard library only. Deterministic: the same script writes the same bytes.
 """
 import json
@@ -86,6 +90,18 @@ LOOKS = [
 ]
 
 BUMPER = 0.05  # how far the bumpers stand out of the body shell (m)
+
+# How finely the round parts are cut: the full model for close views, and the far one, under
+# half the triangles, for a car a few hundred pixels long, where the two look alike.
+#   stations/ring: lengthwise sections of the lower body and corners round each; cabin and
+#   cabin_ring the same for the glasshouse; bumper/bumper_ring for the bumper bars; wheel:
+#   segments round the tyre and rim.
+DETAIL = {
+    "near": dict(stations=44, ring=22, cabin=18, cabin_ring=14, bumper=9, bumper_ring=8,
+                 wheel=20),
+    "far": dict(stations=24, ring=14, cabin=10, cabin_ring=10, bumper=5, bumper_ring=6,
+                wheel=12),
+}
 
 COLOURS = {  # trim materials: base colour, metallic, roughness
     "Glass": ([0.08, 0.11, 0.15, 1.0], 0.0, 0.1),
@@ -309,7 +325,7 @@ class Body:
         b, e = (yt - yb) / 2, self.s["round"]
         return (abs(x) / hw) ** e + (abs(y - (yb + yt) / 2) / b) ** e <= 1
 
-    def ring(self, z, n=22):
+    def ring(self, z, n):
         hw = max(self.half_width(z), 0.004)
         yb, yt = self.bottom(z), smooth(self.top, z)
         yt = max(yt, yb + 0.02)
@@ -320,7 +336,7 @@ class Body:
             pts.append((hw * spow(math.cos(a), e), yc + b * spow(math.sin(a), e), z))
         return pts, (0.0, yc, z)
 
-    def cabin_ring(self, z, n=14):
+    def cabin_ring(self, z, n):
         s, H = self.s, self.H
         if z >= self.zroof0:
             t = (self.zscreen - z) / (self.zscreen - self.zroof0)
@@ -344,25 +360,25 @@ class Body:
         return pts, (0.0, yb, z)
 
 
-def build_body(data, index, style, spoiler):
+def build_body(data, index, style, spoiler, detail):
     body = Body(data, style)
     mesh = Mesh()
     paint, L, H, W = f"Body{index}", body.L, body.H, body.W
     uv = lambda p: ((body.zf - p[2]) / L, 1 - p[1] / H)
 
     # The lower body: stations closer together at the ends, where it turns most.
-    count = 44
+    count = detail["stations"]
     zs = [body.zr + (body.zf - body.zr) * (0.5 - 0.5 * math.cos(math.pi * k / (count - 1)))
           for k in range(count)]
     zs = [body.zr + 0.002] + zs[1:-1] + [body.zf - 0.002]
-    rings = [body.ring(z) for z in zs]
+    rings = [body.ring(z, detail["ring"]) for z in zs]
     verts, tris = loft([r for r, _ in rings], [c for _, c in rings])
     mesh.part(paint, verts, tris, uv)
 
     # The glasshouse: glass all round, the roof panel and the pillars painted.
-    count = 18
+    count = detail["cabin"]
     zs = [body.zscreen + (body.zback - body.zscreen) * k / (count - 1) for k in range(count)]
-    rings = [body.cabin_ring(z) for z in zs]
+    rings = [body.cabin_ring(z, detail["cabin_ring"]) for z in zs]
     verts, tris = loft([r for r, _ in rings], [c for _, c in rings])
     # Decided a quad at a time (the tube's triangles come in pairs), so no edge is saw-toothed.
     tube = 2 * len(rings[0][0]) * (len(rings) - 1)
@@ -406,11 +422,12 @@ def build_body(data, index, style, spoiler):
     for front in (True, False):
         yb = body.clear + 0.09
         rings, centres = [], []
-        for k in range(9):
-            x = -body.hw * 0.9 + body.hw * 1.8 * k / 8
+        bars, around = detail["bumper"], detail["bumper_ring"]
+        for k in range(bars):
+            x = -body.hw * 0.9 + body.hw * 1.8 * k / (bars - 1)
             z = face_z(x, yb, front)
             ring = [(x, yb + 0.06 * spow(math.sin(a), 0.5), z + BUMPER * spow(math.cos(a), 0.5))
-                    for a in (2 * math.pi * i / 8 for i in range(8))]
+                    for a in (2 * math.pi * i / around for i in range(around))]
             rings.append(ring)
             centres.append((x, yb, z))
         verts, tris = loft(rings, centres)
@@ -461,13 +478,13 @@ def build_body(data, index, style, spoiler):
     return mesh, body
 
 
-def build_wheel(data, index, spokes):
+def build_wheel(data, index, spokes, detail):
     """Tyre and rim about the wheel's centre, axle along X, outer face at +X."""
     r = data["wheels"]["radius"]
     hw = min(max(r * 0.72, 0.18), 0.32) / 2
     rim_r = r * 0.66
     mesh = Mesh()
-    segs = 20
+    segs = detail["wheel"]
     uv = lambda p: (0.5 + p[2] / (2 * r), 0.5 - p[1] / (2 * r))
 
     def lathe(material_of, profile):
@@ -556,7 +573,12 @@ def grid(v, step):
     return tuple(round(c / step) * step + 0.0 for c in v)
 
 
-def write_glb(path, index, body_mesh, wheel_mesh, wheel_centres, body_material):
+# The grids vertices are put on (see grid()): positions, normals and texture coordinates of the
+# full model, and of the far version, seen too small for a few millimetres to show.
+GRIDS = {False: (2**-10, 2**-10, 2**-12), True: (2**-8, 2**-7, 2**-10)}
+
+
+def write_glb(path, index, body_mesh, wheel_mesh, wheel_centres, body_material, far):
     glb = Glb()
     materials, names = [], []
 
@@ -576,9 +598,10 @@ def write_glb(path, index, body_mesh, wheel_mesh, wheel_centres, body_material):
         prims = []
         for mat in sorted(mesh.groups, key=lambda m: (m != body_material, m)):
             pos, nor, uvs, idx = mesh.groups[mat]
-            attrs = {"POSITION": glb.add("3f", [grid(p, 2**-10) for p in pos], "VEC3", 5126, 34962, True),
-                     "NORMAL": glb.add("3f", [grid(n, 2**-10) for n in nor], "VEC3", 5126, 34962),
-                     "TEXCOORD_0": glb.add("2f", [grid(u, 2**-12) for u in uvs], "VEC2", 5126, 34962)}
+            at, facing, uv = GRIDS[far]
+            attrs = {"POSITION": glb.add("3f", [grid(p, at) for p in pos], "VEC3", 5126, 34962, True),
+                     "NORMAL": glb.add("3f", [grid(n, facing) for n in nor], "VEC3", 5126, 34962),
+                     "TEXCOORD_0": glb.add("2f", [grid(u, uv) for u in uvs], "VEC2", 5126, 34962)}
             ind = glb.add("H", [(i,) for i in idx], "SCALAR", 5123, 34963)
             prims.append({"attributes": attrs, "indices": ind, "material": material(mat),
                           "mode": 4})
@@ -590,8 +613,9 @@ def write_glb(path, index, body_mesh, wheel_mesh, wheel_centres, body_material):
             node["rotation"] = [0.0, 1.0, 0.0, 0.0]  # the right wheels' faces look out too
         nodes.append(node)
     nodes.append({"name": f"Car{index:02d}", "children": list(range(len(nodes)))})
+    root = len(nodes) - 1
     doc = {"asset": {"version": "2.0", "generator": "tools/make_car_models.py"},
-           "scene": 0, "scenes": [{"nodes": [len(nodes) - 1]}], "nodes": nodes,
+           "scene": 0, "scenes": [{"nodes": [root]}], "nodes": nodes,
            "meshes": meshes, "materials": materials, "accessors": glb.accessors,
            "bufferViews": glb.views, "buffers": [{"byteLength": len(glb.bin)}]}
     text = json.dumps(doc, separators=(",", ":"), sort_keys=True).encode()
@@ -607,22 +631,29 @@ def write_glb(path, index, body_mesh, wheel_mesh, wheel_centres, body_material):
 
 def main():
     out_dir = ROOT / "assets" / "models"
-    out_dir.mkdir(parents=True, exist_ok=True)
+    (out_dir / "far").mkdir(parents=True, exist_ok=True)
     for i, (style_name, spoiler, spokes, extra) in enumerate(LOOKS):
         data = json.loads((ROOT / "assets" / "cars" / f"car{i:02d}.json").read_text())
         style = dict(STYLE[style_name], **extra)
-        body_mesh, body = build_body(data, i, style, spoiler)
-        wheel_mesh, _ = build_wheel(data, i, spokes)
+        meshes = {}
+        for detail in ("near", "far"):
+            body_mesh, body = build_body(data, i, style, spoiler, DETAIL[detail])
+            wheel_mesh, _ = build_wheel(data, i, spokes, DETAIL[detail])
+            meshes[detail] = (body_mesh, wheel_mesh)
         c = data["chassis"]
         r = data["wheels"]["radius"]
         centres = [("FL", (c["frontTrack"] / 2, r, body.wb / 2)),
                    ("FR", (-c["frontTrack"] / 2, r, body.wb / 2)),
                    ("RL", (c["rearTrack"] / 2, r, -body.wb / 2)),
                    ("RR", (-c["rearTrack"] / 2, r, -body.wb / 2))]
-        size = write_glb(out_dir / f"car{i:02d}.glb", i, body_mesh, wheel_mesh, centres,
-                         f"Body{i}")
-        tris = body_mesh.triangles() + 4 * wheel_mesh.triangles()
-        print(f"car{i:02d}.glb  {style_name:8s} {tris:5d} triangles drawn  {size:7d} bytes")
+        sizes, tris = [], []
+        for detail, folder in (("near", out_dir), ("far", out_dir / "far")):
+            body_mesh, wheel_mesh = meshes[detail]
+            sizes.append(write_glb(folder / f"car{i:02d}.glb", i, body_mesh, wheel_mesh, centres,
+                                   f"Body{i}", detail == "far"))
+            tris.append(body_mesh.triangles() + 4 * wheel_mesh.triangles())
+        print(f"car{i:02d}.glb  {style_name:8s} {tris[0]:5d} triangles drawn, {tris[1]:5d} far;"
+              f"  {sizes[0]:7d} + {sizes[1]:6d} bytes")
 
 
 if __name__ == "__main__":

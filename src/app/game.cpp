@@ -32,12 +32,8 @@ bool loadCarCatalog(const std::string& assets, std::vector<CarParams>& cars, std
 bool loadCarModels(const std::string& assets, const std::vector<CarParams>& cars,
                    std::vector<CarModel>& models, std::string& error) {
   models.assign(cars.size(), CarModel{});
-  for (std::size_t i = 0; i < cars.size(); ++i) {
-    char name[48];
-    std::snprintf(name, sizeof name, "/models/car%02zu.glb", i);
-    const std::string index = std::to_string(i);
-    if (!loadCarModel(assets + name, "Body" + index, "Rim" + index, models[i], error)) return false;
-  }
+  for (std::size_t i = 0; i < cars.size(); ++i)
+    if (!loadLineUpModel(assets, static_cast<int>(i), models[i], error)) return false;
   return true;
 }
 

@@ -1,7 +1,9 @@
 #include "platform/model/car_model.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
@@ -411,6 +413,24 @@ bool loadCarModel(const std::string& path, const std::string& bodyMaterial,
     m->uvs.shrink_to_fit();
     m->indices.shrink_to_fit();
     m->primitives.shrink_to_fit();
+  }
+  out = std::move(car);
+  return true;
+}
+
+bool loadLineUpModel(const std::string& assetDir, int index, CarModel& out, std::string& error) {
+  char name[48];
+  std::snprintf(name, sizeof name, "car%02d.glb", index);
+  const std::string n = std::to_string(index);
+  CarModel car, far;
+  if (!loadCarModel(assetDir + "/models/" + name, "Body" + n, "Rim" + n, car, error)) return false;
+  const std::string farPath = assetDir + "/models/far/" + name;
+  std::error_code absent;
+  if (std::filesystem::symlink_status(farPath, absent).type() !=
+      std::filesystem::file_type::not_found) {
+    if (!loadCarModel(farPath, "Body" + n, "Rim" + n, far, error)) return false;
+    car.bodyFar = std::move(far.body);
+    car.wheelFar = std::move(far.wheel);
   }
   out = std::move(car);
   return true;

@@ -2,7 +2,8 @@
 // A car's look from a glTF 2.0 binary (assets/models/carNN.glb): plain meshes for the renderer.
 // What a model must hold is written in tools/make_car_models.py's header and README.md; in
 // short, nodes Wheel_FL, Wheel_FR, Wheel_RL and Wheel_RR place the wheels, Wheel_FL's mesh is
-// the wheel, every other mesh node is body, and materials are matched by name.
+// the wheel, every other mesh node is body, and materials are matched by name. A far model
+// (assets/models/far/carNN.glb), by the same rules, may give the car with fewer triangles.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,9 @@ struct CarModel {
   // The left-front wheel about its own centre, axle along x, its outer face towards -x; the
   // right-hand wheels are it mirrored in x.
   ModelMesh wheel;
+  // The same with fewer triangles, for views where the car is small: the far model's body and
+  // wheel (see loadLineUpModel); empty where there is none.
+  ModelMesh bodyFar, wheelFar;
   // Wheel centres in CarController's order: front left, front right, rear left, rear right.
   std::array<Vec3, 4> wheelCentres{};
 };
@@ -49,5 +53,10 @@ extern const std::array<const char*, 4> kWheelNodeNames;
 // `out` is left as it was and `error` names the file and what is wrong.
 bool loadCarModel(const std::string& path, const std::string& bodyMaterial,
                   const std::string& rimMaterial, CarModel& out, std::string& error);
+
+// Line-up car `index`'s model from `assetDir`: models/carNN.glb, with its far version from
+// models/far/carNN.glb where that file is there. No far model: the car is drawn in full
+// everywhere; a broken one fails as a broken model does, naming that file.
+bool loadLineUpModel(const std::string& assetDir, int index, CarModel& out, std::string& error);
 
 }  // namespace drift

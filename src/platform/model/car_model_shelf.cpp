@@ -1,7 +1,6 @@
 #include "platform/model/car_model_shelf.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace drift {
 
@@ -15,12 +14,8 @@ bool CarModelShelf::need(int index, std::string& error) {
   if (index < 0 || static_cast<std::size_t>(index) >= models_.size()) return true;
   const std::size_t i = static_cast<std::size_t>(index);
   if (states_[i] == State::Unread) {
-    char name[48];
-    std::snprintf(name, sizeof name, "/models/car%02d.glb", index);
-    const std::string n = std::to_string(index);
-    states_[i] = loadCarModel(assetDir_ + name, "Body" + n, "Rim" + n, models_[i], errors_[i])
-                     ? State::Held
-                     : State::Broken;
+    states_[i] =
+        loadLineUpModel(assetDir_, index, models_[i], errors_[i]) ? State::Held : State::Broken;
   }
   if (states_[i] == State::Held) return true;
   error = errors_[i];

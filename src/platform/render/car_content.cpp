@@ -57,7 +57,7 @@ void buildBoxCar(const CarSnapshot& car, CarPiece& piece, MeshBuilder& m) {
     m.box({sx, belt + 0.09f, -z + 0.2f}, {0.05f, 0.18f, 0.08f}, white);
   }
   m.box({0, belt + 0.2f, -z + 0.18f}, {W * 0.92f, 0.04f, 0.32f}, white);
-  piece.paint = m.since(mark);
+  piece.full.paint = m.since(mark);
 
   // Trim: the glasshouse, lights, bumpers and the dark underside.
   mark = m.mark();
@@ -77,7 +77,7 @@ void buildBoxCar(const CarSnapshot& car, CarPiece& piece, MeshBuilder& m) {
   const Color bumper{0.12f, 0.12f, 0.13f, 1};
   m.box({0, bottom + 0.08f, z + 0.02f}, {W * 0.98f, 0.16f, 0.08f}, bumper);
   m.box({0, bottom + 0.08f, -z - 0.02f}, {W * 0.98f, 0.16f, 0.08f}, bumper);
-  piece.trim = m.since(mark);
+  piece.full.trim = m.since(mark);
 
   // One wheel about its own centre, axle along x.
   const float width = clamp(r * 0.72f, 0.18f, 0.32f), hw = width * 0.5f, rimR = r * 0.64f;
@@ -86,15 +86,16 @@ void buildBoxCar(const CarSnapshot& car, CarPiece& piece, MeshBuilder& m) {
   m.cylinderX(-hw, hw, r, rubber);
   m.ringX(hw, rimR, r, 1, rubber, rubber);
   m.ringX(-hw, rimR, r, -1, rubber, rubber);
-  piece.tire = m.since(mark);
+  piece.full.tire = m.since(mark);
   mark = m.mark();
   const Color spoke{0.55f, 0.55f, 0.55f, 1};
   m.ringX(hw + 0.004f, 0, rimR, 1, white, spoke, 10);
   m.ringX(-hw - 0.004f, 0, rimR, -1, white, spoke, 10);
-  piece.rim = m.since(mark);
+  piece.full.rim = m.since(mark);
   // The wheel is the same seen from either side.
-  piece.tireRight = piece.tire;
-  piece.rimRight = piece.rim;
+  piece.full.tireRight = piece.full.tire;
+  piece.full.rimRight = piece.full.rim;
+  piece.far = piece.full;
 }
 
 Color colorOf(const ModelPrimitive& p) {
@@ -143,22 +144,38 @@ Range copyTriangles(const ModelMesh& mesh, std::uint32_t base, bool mirror,
   return m.since(mark);
 }
 
-// The model in the body frame: its origin is on the ground midway between the axles, the body
-// frame's at the centre of mass.
-void buildModelCar(const CarSnapshot& car, const CarModel& model, const std::string& body,
-                   const std::string& rim, CarPiece& piece, MeshBuilder& m) {
+// One version of the model, `body` and `wheel`, in the body frame: the model's origin is on
+// the ground midway between the axles, the body frame's at the centre of mass.
+CarRanges copyModel(const CarSnapshot& car, const ModelMesh& bodyMesh, const ModelMesh& wheel,
+                    const std::string& body, const std::string& rim, MeshBuilder& m) {
   const float front = car.wheels[CarSnapshot::kFrontLeft].hardpoint.z;
   const float rear = car.wheels[CarSnapshot::kRearLeft].hardpoint.z;
   const Vec3 origin{0, -car.comHeight, (front + rear) * 0.5f};
-  std::uint32_t base = copyVertices(model.body, origin, false, body, m);
-  piece.paint = copyTriangles(model.body, base, false, body, false, m);
-  piece.trim = copyTriangles(model.body, base, false, body, true, m);
-  base = copyVertices(model.wheel, {}, false, rim, m);
-  piece.rim = copyTriangles(model.wheel, base, false, rim, false, m);
-  piece.tire = copyTriangles(model.wheel, base, false, rim, true, m);
-  base = copyVertices(model.wheel, {}, true, rim, m);
-  piece.rimRight = copyTriangles(model.wheel, base, true, rim, false, m);
-  piece.tireRight = copyTriangles(model.wheel, base, true, rim, true, m);
+  CarRanges r;
+  std::uint32_t base = copyVertices(bodyMesh, origin, false, body, m);
+  r.paint = copyTriangles(bodyMesh, base, false, body, false, m);
+  r.trim = copyTriangles(bodyMesh, base, false, body, true, m);
+  base = copyVertices(wheel, {}, false, rim, m);
+  r.rim = copyTriangles(wheel, base, false, rim, false, m);
+  r.tire = copyTriangles(wheel, base, false, rim, true, m);
+  base = copyVertices(wheel, {}, true, rim, m);
+  r.rimRight = copyTriangles(wheel, base, true, rim, false, m);
+  r.tireRight = copyTriangles(wheel, base, true, rim, true, m);
+  return r;
+}
+
+// The model, and its far version where it has one: a body or a wheel without one is drawn in
+// full there too.
+void buildModelCar(const CarSnapshot& car, const CarModel& model, const std::string& body,
+                   const std::string& rim, CarPiece& piece, MeshBuilder& m) {
+  piece.full = copyModel(car, model.body, model.wheel, body, rim, m);
+  const bool farBody = !model.bodyFar.indices.empty(), farWheel = !model.wheelFar.indices.empty();
+  if (!farBody && !farWheel) {
+    piece.far = piece.full;
+    return;
+  }
+  piece.far = copyModel(car, farBody ? model.bodyFar : model.body,
+                        farWheel ? model.wheelFar : model.wheel, body, rim, m);
 }
 
 }  // namespace
@@ -179,7 +196,7 @@ void buildCar(Runtime& rt, const CarSnapshot& car, const CarModel* model, int sl
     buildBoxCar(car, piece, out.mesh);
   // Its body, and its wheels from the top of their travel to its end.
   Box round;
-  for (const Range r : {piece.paint, piece.trim})
+  for (const Range r : {piece.full.paint, piece.full.trim})
     if (!r.empty()) {
       Vec3 low, high;
       out.mesh.bounds(r, low, high);
@@ -193,8 +210,8 @@ void buildCar(Runtime& rt, const CarSnapshot& car, const CarModel* model, int sl
   }
   piece.low = round.low;
   piece.high = round.high;
-  piece.hullBody = hullCorners(out.mesh, {piece.paint, piece.trim});
-  piece.hullWheel = hullCorners(out.mesh, {piece.tire, piece.rim});
+  piece.hullBody = hullCorners(out.mesh, {piece.full.paint, piece.full.trim});
+  piece.hullWheel = hullCorners(out.mesh, {piece.full.tire, piece.full.rim});
   out.cars.push_back(piece);
 }
 

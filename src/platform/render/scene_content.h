@@ -54,11 +54,18 @@ struct Piece {
   float width = 0;
 };
 
+// What of a car is drawn: its paint (its Body material), trim and one wheel.
+struct CarRanges {
+  Range paint, trim, tire, rim;
+  Range tireRight, rimRight;  // the wheel mirrored for the right-hand side
+};
+
 struct CarPiece {
   SceneObject object;
   const CarSnapshot* car = nullptr;  // its wheels and figures, renewed by every physics step
-  Range paint, trim, tire, rim;
-  Range tireRight, rimRight;  // the wheel mirrored for the right-hand side
+  // All of it, and its far version with fewer triangles for views where it is small (the same
+  // ranges when its model has none).
+  CarRanges full, far;
   // The corners of the hulls round its body (in the body frame) and its left-hand wheel (in
   // the wheel's): what it throws as a shadow.
   std::vector<Vec3> hullBody, hullWheel;

@@ -57,6 +57,11 @@ void WorldPass::drawCars() {
     // A car throws its own shadow on the ground (CarShadows): it reads the sun's map only where
     // another caster's shadow can reach it.
     const Box round = worldBox(body, cp.low, cp.high);
+    // Where a metre of it spans fewer pixels than this, its far version looks the same: a chase
+    // view at 1280 × 720 shows about 100, the garage 170.
+    constexpr float kFarPixelsPerMetre = 130;
+    const CarRanges& shape =
+        pixelsPerMetre(viewNow, round.low, round.high) < kFarPixelsPerMetre ? cp.far : cp.full;
     useWorld(sun.reach().reaches(round.low, round.high) ? kShadowed | kPixelFog : 0);
     // Under a still prop's shadow laid on the ground, the sun's share of what is shaded.
     const float lit = sunlitShare(body, cp.low, cp.high);
@@ -80,18 +85,18 @@ void WorldPass::drawCars() {
     };
     setModel(body);
     paint(cp.body, palette::kDefaultPaint, 0.6f);
-    drawRange(cp.paint);
+    drawRange(shape.paint);
     trim(0.8f);
-    drawRange(cp.trim);
+    drawRange(shape.trim);
     for (int i = 0; i < CarSnapshot::kWheels; ++i) {
       const WheelSnapshot& w = c->wheels[static_cast<std::size_t>(i)];
       const FrameBlend::Wheel& shown = pose.wheels[static_cast<std::size_t>(i)];
       const bool right = i == CarSnapshot::kFrontRight || i == CarSnapshot::kRearRight;
       setModel(wheelModel(body, w.hardpoint, shown));
       trim(0.05f);
-      drawRange(right ? cp.tireRight : cp.tire);
+      drawRange(right ? shape.tireRight : shape.tire);
       paint(cp.rims, palette::kDefaultRim, 0.7f);
-      drawRange(right ? cp.rimRight : cp.rim);
+      drawRange(right ? shape.rimRight : shape.rim);
     }
     if (lit < 1)
       glUniform3f(world.sunColor, content.sky.sunColor.x, content.sky.sunColor.y,
