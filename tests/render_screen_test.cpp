@@ -339,11 +339,9 @@ INSTANTIATE_TEST_SUITE_P(SceneOrder, ImageOrder,
 // ---------------------------------------------------------------------------------------------
 // The minimap: a camera renders into a texture that GUIManager draws in the GUI pass.
 
-class Minimap : public RenderScreen, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(Minimap, ItsCameraPictureShowsInTheOverlayRectOnly) {
-  const bool overlayActive = GetParam();
-  Runtime rt(store);
+// A bright box far behind the main camera, with a map camera straight above it drawing into
+// the picture the overlay shows; the box.
+SceneObject boxUnderAMap(Runtime& rt, bool overlayActive) {
   MaterialLibrary& lib = rt.materials();
   Texture& paint = lib.texture("MarkerPaint");
   paint.color = {1, 0, 1, 1};
@@ -355,7 +353,6 @@ TEST_P(Minimap, ItsCameraPictureShowsInTheOverlayRectOnly) {
   through.setMainTexture(&picture);
 
   test::SceneBuilder b(rt);
-  // A bright box far behind the main camera, with the minimap camera straight above it.
   SceneObject marker = b.object("Marker");
   marker.setPosition({300, 0, 300});
   auto& box = rt.graph().addComponent<ColliderShape>(marker);
@@ -376,6 +373,15 @@ TEST_P(Minimap, ItsCameraPictureShowsInTheOverlayRectOnly) {
   gui.MiniMapTexture = &picture;
   gui.MiniMapMaterial = &through;
   b.commit(3);
+  return marker;
+}
+
+class Minimap : public RenderScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Minimap, ItsCameraPictureShowsInTheOverlayRectOnly) {
+  const bool overlayActive = GetParam();
+  Runtime rt(store);
+  boxUnderAMap(rt, overlayActive);
 
   // One frame: the picture drawn this frame is already in the texture when the GUI pass draws.
   const Image img = frame(rt);
@@ -395,6 +401,27 @@ INSTANTIATE_TEST_SUITE_P(Overlay, Minimap, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) {
                            return i.param ? "overlay_shown" : "overlay_hidden";
                          });
+
+// A camera's picture is drawn again every other frame, but no more often than every other game
+// frame however many frames are shown between them.
+TEST_F(RenderScreen, ACameraPictureIsRedrawnEveryOtherGameFrame) {
+  Runtime rt(store);
+  SceneObject marker = boxUnderAMap(rt, true);
+  const Rect r{24, 24, 144, 134.4f};
+  frame(rt);
+  marker.setActive(false);
+  auto shown = [&] {  // a frame without a game frame before it: whether the box still shows
+    renderer.draw(rt, 1);
+    Image img;
+    EXPECT_TRUE(renderer.readPixels(img.rgba, img.width, img.height));
+    return count(img, r, magenta).in > 0;
+  };
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(shown()) << i;
+  frame(rt);  // one game frame: the picture waits for the next
+  EXPECT_TRUE(shown());
+  frame(rt);  // drawn after this frame's screen, so shown from the next
+  EXPECT_FALSE(shown());
+}
 
 // A map over a track draws the track from a picture made once: it must lie where the track
 // lies, turned with the camera, and what moves must still show over it and go when it hides.

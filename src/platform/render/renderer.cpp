@@ -39,7 +39,8 @@ struct Renderer::State {
   // Render textures drawn since the scene was built (a few at most; past these, every frame).
   std::array<const Texture*, 8> drawn{};
   int drawnCount = 0;
-  std::uint32_t frameNumber = 0;
+  // Displayed frames and game frames since the other render textures were last drawn.
+  int framesSinceTargets = 2, gameFramesSinceTargets = 2;
   bool drawnSinceBuild(const Texture* t) {
     for (int i = 0; i < drawnCount; ++i)
       if (drawn[static_cast<std::size_t>(i)] == t) return true;
@@ -201,7 +202,7 @@ int Renderer::State::drawTargets(Runtime& rt, Want&& want) {
 bool Renderer::State::update(Runtime& rt) {
   if (!world.update(rt, vehicles)) return false;
   drawnCount = 0;
-  frameNumber = 0;
+  framesSinceTargets = gameFramesSinceTargets = 2;
   return true;
 }
 
@@ -210,6 +211,7 @@ void Renderer::gameFrame(Runtime& rt) {
   rt.gui().setScreenSize(s.width, s.height);
   rt.runGuiPass();
   if (!s.ready) return;
+  ++s.gameFramesSinceTargets;
   // 1. Content, when the scene or its cars changed; else the poses to blend from.
   if (!s.update(rt)) s.world.captureCars();
   // 2. Tire effects.
@@ -272,9 +274,12 @@ void Renderer::draw(Runtime& rt, float t) {
   s.stats.renderTargets = targets;
 
   // The other render textures, for the next frame: the screen read last frame's, finished by
-  // now, where reading one drawn this frame would wait for the drawing. Every other frame: a
-  // map or a preview at half the rate does not show.
-  if (s.frameNumber++ % 2 == 0) {
+  // now, where reading one drawn this frame would wait for the drawing. Every other frame, and
+  // every other game frame when frames come quicker than the game's (30 a second): a map or a
+  // preview at that rate does not show, and each costs a software renderer a wake of all its
+  // threads.
+  if (++s.framesSinceTargets >= 2 && s.gameFramesSinceTargets >= 2) {
+    s.framesSinceTargets = s.gameFramesSinceTargets = 0;
     s.drawTargets(rt, [&](const Texture* t) {
       for (int i = 0; i < s.drawnCount; ++i)
         if (s.drawn[static_cast<std::size_t>(i)] == t) return !(freshNow & (1u << i));

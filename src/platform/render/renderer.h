@@ -10,7 +10,7 @@
 //   4. one shadow pass from the sun over the area round the main camera's subject
 //      (shadow_pass.h);
 //   5. every live camera with a render target draws into that texture's framebuffer, every
-//      other frame (and at once when its picture is new);
+//      other frame and every other game frame (and at once when its picture is new);
 //   6. the main camera (highest depth among live cameras without a target) draws the screen;
 //   7. the last GUI pass's draw calls are drawn, then UI rectangles in scene order (images,
 //      buttons, labels), the ads on top and the overlay last (screen_pass.h);
