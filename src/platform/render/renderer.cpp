@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -211,7 +212,7 @@ void Renderer::gameFrame(Runtime& rt) {
   rt.gui().setScreenSize(s.width, s.height);
   rt.runGuiPass();
   if (!s.ready) return;
-  ++s.gameFramesSinceTargets;
+  s.gameFramesSinceTargets = std::min(s.gameFramesSinceTargets + 1, 2);
   // 1. Content, when the scene or its cars changed; else the poses to blend from.
   if (!s.update(rt)) s.world.captureCars();
   // 2. Tire effects.
@@ -278,7 +279,8 @@ void Renderer::draw(Runtime& rt, float t) {
   // every other game frame when frames come quicker than the game's (30 a second): a map or a
   // preview at that rate does not show, and each costs a software renderer a wake of all its
   // threads.
-  if (++s.framesSinceTargets >= 2 && s.gameFramesSinceTargets >= 2) {
+  s.framesSinceTargets = std::min(s.framesSinceTargets + 1, 2);
+  if (s.framesSinceTargets == 2 && s.gameFramesSinceTargets == 2) {
     s.framesSinceTargets = s.gameFramesSinceTargets = 0;
     s.drawTargets(rt, [&](const Texture* t) {
       for (int i = 0; i < s.drawnCount; ++i)
