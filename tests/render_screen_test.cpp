@@ -168,6 +168,29 @@ class RenderScreen : public ::testing::Test {
   }
   void TearDown() override { renderer.shutdown(); }
 
+  // Scene 3's one car drawn from `models` (its line-up models), 120 frames in, with the map and
+  // the HUD (whose clock ticks) out of the picture and the main camera, in `cam`, left where a
+  // test puts it.
+  void watchModelledCar(test::LoadedScene& scene, const std::vector<CarModel>& models,
+                        SceneObject& cam) {
+    renderer.setVehicles(&scene.vehicles);
+    renderer.setCarModels(&models);
+    ASSERT_EQ(scene.vehicles.cars().size(), 1u);
+    Runtime& rt = scene.runtime;
+    frame(rt, 120);
+    rt.graph().find("MiniMapCamera").setActive(false);
+    rt.graph().find("Hud").setActive(false);
+    cam = rt.graph().find("MainCamera");
+    ASSERT_NE(cam.script("CameraMove"), nullptr);
+    cam.script("CameraMove")->setEnabled(false);
+  }
+
+  // Whether the pixel at (x, y) tells `a` from `b`.
+  static bool differs(const Image& a, const Image& b, int x, int y) {
+    const Pixel p = a.at(x, y), q = b.at(x, y);
+    return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 6;
+  }
+
   // Runs `frames` frames of `runtime` with the renderer as its render stage; the last one read.
   Image frame(Runtime& runtime, int frames = 1) {
     runtime.setRenderStage(&renderer);
@@ -671,23 +694,16 @@ TEST_F(RenderScreen, RepaintingAModelledCarChangesItsBodyAndNothingElse) {
   std::vector<CarModel> models;
   std::string error;
   ASSERT_TRUE(loadCarModels(DRIFT_TEST_ASSETS, scene.cars, models, error)) << error;
-  renderer.setVehicles(&scene.vehicles);
-  renderer.setCarModels(&models);
-  ASSERT_EQ(scene.vehicles.cars().size(), 1u);
+  SceneObject cam;
+  watchModelledCar(scene, models, cam);
+  if (HasFatalFailure()) return;
   const Car& car = *scene.vehicles.cars()[0];
   const std::string index = std::to_string(car.resolvedIndex());
   Material* body = rt.materials().findMaterial("Body" + index);
   Material* rim = rt.materials().findMaterial("Rim" + index);
   ASSERT_TRUE(body && rim);
 
-  // From ahead and to the side, where paint, glass, lights and wheels show; with the map and
-  // the HUD (whose clock ticks) out of the picture.
-  frame(rt, 120);
-  rt.graph().find("MiniMapCamera").setActive(false);
-  rt.graph().find("Hud").setActive(false);
-  SceneObject cam = rt.graph().find("MainCamera");
-  ASSERT_NE(cam.script("CameraMove"), nullptr);
-  cam.script("CameraMove")->setEnabled(false);
+  // From ahead and to the side, where paint, glass, lights and wheels show.
   const Vec3 at = car.object().position();
   cam.setPosition(at + car.object().rotation() * Vec3{4, 1.2f, 3.5f});
   cam.lookAt(at);
@@ -712,10 +728,6 @@ TEST_F(RenderScreen, RepaintingAModelledCarChangesItsBodyAndNothingElse) {
   const Image bodyA = paintedWith(body, {1, 0, 1, 1}), bodyB = paintedWith(body, {0, 1, 0, 1});
   const Image rimA = paintedWith(rim, {1, 0, 1, 1}), rimB = paintedWith(rim, {0, 1, 0, 1});
   const Image after = still();
-  auto differs = [](const Image& a, const Image& b, int x, int y) {
-    const Pixel p = a.at(x, y), q = b.at(x, y);
-    return std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 6;
-  };
   int bodyPixels = 0, rimPixels = 0, both = 0, elsewhere = 0, dark = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
@@ -750,18 +762,12 @@ TEST_F(RenderScreen, ACarFarOffIsDrawnFromItsFarModelAndCloseUpInFull) {
     m.bodyFar = m.body;
     for (Vec3& p : m.bodyFar.positions) p.y += 100;
   }
-  renderer.setVehicles(&scene.vehicles);
-  renderer.setCarModels(&models);
-  ASSERT_EQ(scene.vehicles.cars().size(), 1u);
+  SceneObject cam;
+  watchModelledCar(scene, models, cam);
+  if (HasFatalFailure()) return;
   const Car& car = *scene.vehicles.cars()[0];
   Material* body = rt.materials().findMaterial("Body" + std::to_string(car.resolvedIndex()));
   ASSERT_NE(body, nullptr);
-  frame(rt, 120);
-  rt.graph().find("MiniMapCamera").setActive(false);
-  rt.graph().find("Hud").setActive(false);
-  SceneObject cam = rt.graph().find("MainCamera");
-  ASSERT_NE(cam.script("CameraMove"), nullptr);
-  cam.script("CameraMove")->setEnabled(false);
   Texture& paint = rt.materials().texture("TestPaint");
   body->setMainTexture(&paint);
   // The body's pixels seen from `offset`: those that change with its paint.
@@ -777,10 +783,7 @@ TEST_F(RenderScreen, ACarFarOffIsDrawnFromItsFarModelAndCloseUpInFull) {
     }
     int n = 0;
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const Pixel p = shot[0].at(x, y), q = shot[1].at(x, y);
-        n += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 6;
-      }
+      for (int x = 0; x < kWidth; ++x) n += differs(shot[0], shot[1], x, y);
     return n;
   };
   EXPECT_GT(bodyPixels({2.5f, 1.2f, 2.0f}), kWidth * kHeight / 20);
