@@ -12,6 +12,7 @@
 #include "platform/render/shadow_pass.h"
 #include "platform/render/sky_extent.h"
 #include "platform/render/texture_cache.h"
+#include "platform/render/vertex_weld.h"
 
 namespace drift::gfx {
 
@@ -224,8 +225,10 @@ void WorldPass::build(Runtime& rt) {
 void WorldPass::upload() {
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, sceneVbo);
-  const std::size_t packed = packInPlace(content.mesh.vertices);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed), content.mesh.vertices.data(),
+  auto* bytes = reinterpret_cast<unsigned char*>(content.mesh.vertices.data());
+  const std::size_t packed = packInPlace(content.mesh.vertices) / sizeof(PackedVertex);
+  const std::size_t kept = weldVertices(bytes, packed, sizeof(PackedVertex), content.mesh.indices);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kept * sizeof(PackedVertex)), bytes,
                GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sceneIbo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
