@@ -1,5 +1,6 @@
-// Welding the scene mesh: vertices equal to the byte become one, the first of each kept in
-// order, and the indices renumbered so that every triangle still names the same vertices.
+// Welding the scene mesh: vertices equal to the byte, and near each other as a patch's faces
+// lie, become one, the first of each kept in order, and the indices renumbered so that every
+// triangle still names the same vertices.
 #include "platform/render/vertex_weld.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(VertexWeld, MergesEqualVerticesAndRenumbersTheirIndices) {
 }
 
 TEST(VertexWeld, EveryIndexStillNamesItsVertexInALargeMesh) {
-  // Enough vertices to fill many hash slots, with a repeat every third one.
+  // More vertices than the table has slots, with a repeat every third one.
   std::vector<PackedVertex> vertices;
   std::vector<std::uint32_t> indices;
   for (int i = 0; i < 30000; ++i) {

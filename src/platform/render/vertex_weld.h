@@ -9,9 +9,10 @@
 
 namespace drift::gfx {
 
-// Merges the vertices of `count` × `stride` bytes at `bytes` in place: the first of each set of
-// equal ones stays, in their order, at the front, and `indices` are renumbered to match.
-// Returns how many vertices are left. Indices must be below `count`.
+// Merges the vertices of `count` × `stride` bytes at `bytes` in place: a vertex equal to one
+// shortly before it (within some thousands, as a patch's faces lie) becomes that one, the others
+// stay, in their order, at the front, and `indices` are renumbered to match. Returns how many
+// vertices are left. Indices must be below `count`.
 std::size_t weldVertices(unsigned char* bytes, std::size_t count, std::size_t stride,
                          std::vector<std::uint32_t>& indices);
 
