@@ -507,8 +507,9 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
   glUniform1f(fxFogScale, fogScale);
   glDisable(GL_CULL_FACE);
   // Drawn toward the eye where the depth buffer is coarse: far off in a perspective view. A map
-  // from above keeps depth to microns, the marks' lift is plenty there, and leaving the offset
-  // out spares a software renderer a set-up routine compiled for the map alone.
+  // from above keeps depth evenly, to a tenth of a millimetre over a kilometre, so the marks'
+  // lift is plenty there, and leaving the offset out spares a software renderer a set-up routine
+  // compiled for the map alone.
   if (!v.ortho) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -2.0f);
