@@ -59,9 +59,9 @@ void WorldPass::drawCars() {
     const Box round = worldBox(body, cp.low, cp.high);
     // Where a metre of it spans fewer pixels than this, its far version looks the same: a chase
     // view at 1280 × 720 shows about 100, the garage 170.
-    constexpr float kFarPixelsPerMetre = 130;
+    constexpr float kFarCarPixelsPerMetre = 130;
     const CarRanges& shape =
-        pixelsPerMetre(viewNow, round.low, round.high) < kFarPixelsPerMetre ? cp.far : cp.full;
+        pixelsPerMetre(viewNow, round.low, round.high) < kFarCarPixelsPerMetre ? cp.far : cp.full;
     useWorld(sun.reach().reaches(round.low, round.high) ? kShadowed | kPixelFog : 0);
     // Under a still prop's shadow laid on the ground, the sun's share of what is shaded.
     const float lit = sunlitShare(body, cp.low, cp.high);

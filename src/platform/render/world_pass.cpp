@@ -294,6 +294,19 @@ int WorldPass::variantFor(const Piece& p, const Mat4& model) const {
   return v;
 }
 
+void WorldPass::towardEye(bool on) {
+  // Only where the depth buffer is coarse, far off in a perspective view. A map from above keeps
+  // depth evenly, to a tenth of a millimetre over a kilometre, so the lift is plenty there, and
+  // leaving the offset out spares a software renderer a set-up routine compiled for the map
+  // alone.
+  if (on && !viewNow.ortho) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+}
+
 void WorldPass::drawPiece(const Piece& p, const Mat4& model, Range range, int variant) {
   useWorld(variant);
   setModel(model);
@@ -308,14 +321,9 @@ void WorldPass::drawPiece(const Piece& p, const Mat4& model, Range range, int va
   glUniform1f(world.emissive, p.emissive);
   glUniform1f(world.twoSided, p.twoSided ? 1.0f : 0.0f);
   if (p.twoSided) glDisable(GL_CULL_FACE);
-  // As the skid marks: toward the eye in perspective views only.
-  const bool offset = p.veil && !viewNow.ortho;
-  if (offset) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -2.0f);
-  }
+  if (p.veil) towardEye(true);
   drawRange(range);
-  if (offset) glDisable(GL_POLYGON_OFFSET_FILL);
+  if (p.veil) towardEye(false);
   if (p.twoSided) glEnable(GL_CULL_FACE);
 }
 
@@ -506,18 +514,11 @@ void WorldPass::draw(const View& v, GLuint fbo, Target target) {
   glUniform3f(fxFogColor, content.sky.horizon.x, content.sky.horizon.y, content.sky.horizon.z);
   glUniform1f(fxFogScale, fogScale);
   glDisable(GL_CULL_FACE);
-  // Drawn toward the eye where the depth buffer is coarse: far off in a perspective view. A map
-  // from above keeps depth evenly, to a tenth of a millimetre over a kilometre, so the marks'
-  // lift is plenty there, and leaving the offset out spares a software renderer a set-up routine
-  // compiled for the map alone.
-  if (!v.ortho) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -2.0f);
-  }
+  towardEye(true);
   effects.drawSkids(fxSoft, v);
   // The cars' shadows over their marks, as the walls' are drawn over them next.
   if (!v.ortho) carShadows.draw(fxSoft);
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  towardEye(false);
   glEnable(GL_CULL_FACE);
 
   glBindVertexArray(sceneVao);

@@ -91,6 +91,9 @@ class WorldPass {
   void useWorld(int variant);
   void viewUniforms();
   int variantFor(const Piece& p, const Mat4& model) const;
+  // Skid marks and veils lie a few centimetres over what they cover, and are drawn a little
+  // toward the eye too while this is on.
+  void towardEye(bool on);
   void drawPiece(const Piece& p, const Mat4& model, Range range, int variant);
   Range rangeFor(const Piece& p) const;
   void drawPieces(const Mat4& viewProj, bool translucent, bool movingOnly);
